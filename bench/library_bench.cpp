@@ -4,17 +4,26 @@
 //   BM_CommandTimeoutCpu    CPU time of a QIO_Command that waits out its 1.0 s timeout,
 //                           as a share of the wall time (goal: < 2 %);
 //   BM_CommandPty           exchanges/s through the serial backend over a pseudo-terminal
-//                           with a peer process.
+//                           with a peer process;
+//   BM_CommandLateReply     ms per exchange against the in-process simulated unit that
+//                           pauses 1 ms before each reply (issue 15: at most 1.1 ms, the
+//                           reply taken when it comes);
+//   BM_CommandSimTimeoutCpu CPU share of a call that waits out its timeout on the
+//                           simulated unit, which waits on the port (goal: < 2 %).
 #include <benchmark/benchmark.h>
 #include <qelio32/qelio32.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "clock.h"
 #include "driver.h"
+#include "drivers/sim_driver.h"
 #include "pty_peer.h"
 #include "testing.h"
 
@@ -51,8 +60,15 @@ class InstantDriver final : public qelio::Driver {
         *count = tail_ - head_;
         return 0;
     }
-    int32_t SetTimeouts(qelio::DriverHandle, uint32_t, uint32_t) override { return 0; }
+    int32_t SetTimeouts(qelio::DriverHandle, uint32_t readMs, uint32_t) override {
+        readMs_ = readMs;
+        return 0;
+    }
     int32_t Read(qelio::DriverHandle, uint8_t* buffer, uint32_t count, uint32_t* got) override {
+        // Nothing comes later than at once: an empty read waits out its time-out.
+        if (head_ == tail_ && readMs_ > 0) {
+            qelio::ActiveClock().SleepFor(std::chrono::milliseconds(readMs_));
+        }
         uint32_t n = 0;
         while (n < count && head_ < tail_)
             buffer[n++] = queue_[head_++];
@@ -69,6 +85,7 @@ class InstantDriver final : public qelio::Driver {
     uint8_t queue_[16] = {};
     uint32_t head_ = 0;
     uint32_t tail_ = 0;
+    uint32_t readMs_ = 0;
 };
 
 InstantDriver* InstallInstant() {
@@ -114,9 +131,8 @@ double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
-void BM_CommandTimeoutCpu(benchmark::State& state) {
-    InstallInstant()->silent = true;
-    if (QIO_OpenPort(1) != 1) state.SkipWithError("open failed");
+// Times QIO_Command calls that must time out; reports wall time and the thread's CPU.
+void RunTimeouts(benchmark::State& state) {
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         const double c0 = ThreadCpuSeconds();
@@ -128,6 +144,12 @@ void BM_CommandTimeoutCpu(benchmark::State& state) {
     state.counters["wall_s"] = wall / static_cast<double>(state.iterations());
     state.counters["cpu_ms"] = 1000 * cpu / static_cast<double>(state.iterations());
     state.counters["cpu_%"] = 100.0 * cpu / wall;
+}
+
+void BM_CommandTimeoutCpu(benchmark::State& state) {
+    InstallInstant()->silent = true;
+    if (QIO_OpenPort(1) != 1) state.SkipWithError("open failed");
+    RunTimeouts(state);
     QIO_FreePort();
 }
 BENCHMARK(BM_CommandTimeoutCpu)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -146,6 +168,58 @@ void BM_CommandPty(benchmark::State& state) {
     ::unsetenv("QELIO32_PORTS");
 }
 BENCHMARK(BM_CommandPty)->MinTime(2.0)->UseRealTime();
+
+// The simulated unit in the process, on the real clock, replying as `disturbance` says.
+void InstallSim(const char* disturbance, benchmark::State& state) {
+    std::string error;
+    auto rig = qelsim::Rig::Parse(std::string("unit U\ndisturb ") + disturbance + "\n", &error);
+    if (!rig) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    qelio::testing::ResetLibraryState();
+    qelio::InstallClock(nullptr);
+    qelio::InstallDriver(std::make_unique<qelio::SimDriver>(std::move(*rig)));
+    if (QIO_OpenPort(1) != 1) state.SkipWithError("open failed");
+}
+
+void BM_CommandLateReply(benchmark::State& state) {
+    InstallSim("pause=0:1ms", state);
+    // Each exchange timed alone too: on a busy machine the median and the best show what
+    // the waiting costs apart from the time the thread waits for a processor.
+    std::vector<double> each;
+    uint8_t level = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (SlotCommand(level++) != 0) {
+            state.SkipWithError("exchange failed");
+            break;
+        }
+        each.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+    }
+    if (!each.empty()) {
+        double sum = 0;
+        for (double ms : each)
+            sum += ms;
+        std::sort(each.begin(), each.end());
+        state.counters["ms/exchange"] = sum / static_cast<double>(each.size());
+        state.counters["median_ms"] = each[each.size() / 2];
+        state.counters["best_ms"] = each.front();
+    }
+    QIO_FreePort();
+    qelio::InstallDriver(nullptr);
+}
+BENCHMARK(BM_CommandLateReply)->MinTime(2.0)->UseRealTime();
+
+void BM_CommandSimTimeoutCpu(benchmark::State& state) {
+    InstallSim("silence", state);
+    RunTimeouts(state);
+    QIO_FreePort();
+    qelio::InstallDriver(nullptr);
+}
+BENCHMARK(BM_CommandSimTimeoutCpu)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -6,7 +6,13 @@
 //   BM_InputTick512               one 200 ms input poll delivering 512 levels to the host's
 //                                 helper: CPU time per tick and its share of the 200 ms;
 //   BM_StartUp                    from loading the plugin module to Enable returning with
-//                                 output running (the unit remembered, no window).
+//                                 output running (the unit remembered, no window);
+//   BM_Show512At44Hz/batched:1|0  a host setting all 512 levels in one burst 44 times a
+//                                 second against a unit taking 1 ms per exchange, with the
+//                                 levels batched per burst (1) or one command per call (0):
+//                                 levels/s reaching the unit, the longest time from the
+//                                 desk's change to the unit holding it, and the share of
+//                                 the host's thread spent in the plugin.
 #include "HostHelper.h"
 #include "HostSession.h"
 #include "HostedPlugin.h"
@@ -24,8 +30,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -142,6 +153,85 @@ void BM_InputTick512(benchmark::State& state) {
     control.Port().Release();
 }
 BENCHMARK(BM_InputTick512)->UseRealTime();
+
+// A unit that answers every exchange 1 ms late, as a real one on USB does.
+const char* const kSlowUnitRig = "unit \"DMX-QEL\"\ndisturb pause=0:1ms\n";
+
+void BM_Show512At44Hz(benchmark::State& state) {
+    using namespace std::chrono;
+    RememberTheUnit();
+    qel::test::SimUnitLibrary unit(kSlowUnitRig);
+    HostHelper helper;
+    qel::UDC_Interface plugin;
+    HostedPlugin host(&plugin);
+    host.Init("BenchHost", "Norvane-QEL.out.so", &helper);
+    if (!host.Enable().value_or(false)) {
+        state.SkipWithError("the plugin did not start");
+        return;
+    }
+    plugin.Control()->SetBatched(state.range(0) != 0);
+    const auto period = duration_cast<Clock::duration>(duration<double>(1.0 / 44));
+    const auto length = seconds(4);
+    uint64_t levels = 0;
+    int frames = 0;
+    int wrong = 0;
+    Clock::duration inCalls{};
+    Clock::duration inSends{};
+    Clock::duration longest{};
+    Clock::duration latencies{};
+    Clock::duration elapsed{};
+    std::string expected(512, '\0');
+    const double cpuBefore = CpuSeconds();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto next = start;
+        while (Clock::now() - start < length) {
+            std::this_thread::sleep_until(next);  // the host's own work between frames
+            // The desk decides the frame's levels now; a host that fell behind sends the
+            // latest levels at once instead of the frames it missed.
+            const auto desk = Clock::now();
+            for (int slot = 1; slot <= 512; ++slot) {
+                const int level = (slot + frames) & 0xFF;
+                expected[slot - 1] = static_cast<char>(level);
+                const auto call = Clock::now();
+                if (!host.setChannelQuiet(slot, level)) state.SkipWithError("refused");
+                inCalls += Clock::now() - call;
+            }
+            const auto loop = Clock::now();
+            QCoreApplication::processEvents();  // the host back in its event loop
+            const auto held = Clock::now();
+            inSends += held - loop;
+            longest = std::max(longest, held - desk);
+            latencies += held - desk;
+            if (unit.OutputLevels() != expected) ++wrong;
+            levels += 512;
+            ++frames;
+            next = std::max(start + frames * period, Clock::now());
+        }
+        elapsed += Clock::now() - start;
+    }
+    const double seconds = duration<double>(elapsed).count();
+    if (wrong > 0) state.SkipWithError("the unit did not hold a frame's levels after it");
+    state.counters["levels/s"] = static_cast<double>(levels) / seconds;
+    state.counters["frames/s"] = frames / seconds;
+    state.counters["longest_ms"] = duration<double, std::milli>(longest).count();
+    state.counters["mean_ms"] = duration<double, std::milli>(latencies).count() / frames;
+    // The host's thread inside the plugin (waiting for the unit included): in its calls,
+    // in the sends at the event loop's turn, both; and the process's CPU time.
+    state.counters["calls_%"] = 100.0 * duration<double>(inCalls).count() / seconds;
+    state.counters["sends_%"] = 100.0 * duration<double>(inSends).count() / seconds;
+    state.counters["host_busy_%"] = 100.0 * duration<double>(inCalls + inSends).count() / seconds;
+    state.counters["cpu_%"] = 100.0 * (CpuSeconds() - cpuBefore) / seconds;
+    host.Disable();
+    host.Term();
+}
+BENCHMARK(BM_Show512At44Hz)
+    ->ArgName("batched")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StartUp(benchmark::State& state) {
     RememberTheUnit();

@@ -9,6 +9,7 @@
 // last-error texts of the table only.
 #include <qelio32/qelio32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -70,30 +71,35 @@ class FuzzDriver final : public qelio::Driver {
     }
     int32_t QueueLength(qelio::DriverHandle, uint32_t* count) override {
         const int32_t s = Status();
-        uint32_t n = 0;
-        for (const Event& e : events_) {
-            if (e.at > clock_.now) break;
-            if (!e.isStatus) ++n;
-        }
-        *count = n;
+        *count = started_ ? DueBytes() : 0;
         return s;
     }
-    int32_t SetTimeouts(qelio::DriverHandle, uint32_t, uint32_t) override { return Status(); }
+    int32_t SetTimeouts(qelio::DriverHandle, uint32_t readMs, uint32_t) override {
+        readMs_ = readMs;
+        return Status();
+    }
+    // Waits, in virtual time, up to the read time-out for the next event, as a port does.
     int32_t Read(qelio::DriverHandle, uint8_t* b, uint32_t, uint32_t* got) override {
         const int32_t s = Status();
         *got = 0;
-        while (!events_.empty() && events_.front().at <= clock_.now && !events_.front().isStatus) {
+        if (s != 0) return s;
+        const int64_t deadline = clock_.now + int64_t{readMs_} * 1'000'000;
+        if (!started_ || events_.empty() || events_.front().at > clock_.now) {
+            int64_t wake = deadline;
+            if (started_ && !events_.empty()) wake = std::min(wake, events_.front().at);
+            if (wake > clock_.now) clock_.SleepFor(qelio::Clock::Duration(wake - clock_.now));
+        }
+        if (!events_.empty() && events_.front().at <= clock_.now && !events_.front().isStatus) {
             b[0] = events_.front().value;
-            events_.pop_front();
+            PopFront();
             *got = 1;
-            break;
         }
         return s;
     }
     int32_t Purge(qelio::DriverHandle, uint32_t) override {
         const int32_t s = Status();
         while (!events_.empty() && events_.front().at <= clock_.now && !events_.front().isStatus) {
-            events_.pop_front();
+            PopFront();
         }
         return s;
     }
@@ -105,15 +111,35 @@ class FuzzDriver final : public qelio::Driver {
         if (started_ && !events_.empty() && events_.front().isStatus &&
             events_.front().at <= clock_.now) {
             const int32_t s = events_.front().value % 7 - 1;
-            events_.pop_front();
+            PopFront();
             return s;
         }
         return 0;
     }
 
+    // The byte events due by now, counted as time passes rather than from the front on
+    // every call (events are in time order and time only moves on).
+    uint32_t DueBytes() {
+        while (scanned_ < events_.size() && events_[scanned_].at <= clock_.now) {
+            if (!events_[scanned_].isStatus) ++dueBytes_;
+            ++scanned_;
+        }
+        return dueBytes_;
+    }
+    void PopFront() {
+        if (scanned_ > 0) {
+            if (!events_.front().isStatus) --dueBytes_;
+            --scanned_;
+        }
+        events_.pop_front();
+    }
+
     FuzzClock& clock_;
     std::deque<Event> events_;
     bool started_ = false;
+    uint32_t readMs_ = 0;
+    size_t scanned_ = 0;  // events_[0, scanned_) are due, dueBytes_ of them bytes
+    uint32_t dueBytes_ = 0;
 };
 
 bool KnownResult(int32_t r) {

@@ -20,6 +20,10 @@ class SteadyClock final : public Clock {
             std::this_thread::sleep_for(d);
         }
     }
+    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                   TimePoint t) override {
+        cv.wait_until(lock, t);
+    }
 };
 
 SteadyClock& Steady() {
@@ -40,6 +44,14 @@ std::unique_ptr<Clock>& Installed() {
 std::atomic<Clock*> g_active{nullptr};
 
 }  // namespace
+
+void Clock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable&, TimePoint t) {
+    const TimePoint now = Now();
+    if (t <= now) return;
+    lock.unlock();
+    SleepFor(t - now);
+    lock.lock();
+}
 
 Clock& ActiveClock() {
     Clock* c = g_active.load(std::memory_order_acquire);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace qelio {
 
@@ -16,6 +18,11 @@ class Clock {
     virtual TimePoint Now() = 0;
     // Sleeps (or, for a test clock, lets time pass) for at least `d`.
     virtual void SleepFor(Duration d) = 0;
+    // Waits, with `lock` released, until `t` or until `cv` is notified, whichever comes
+    // first; may also return early for no reason, so callers look again. A test clock
+    // lets the time up to `t` pass at once.
+    virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                           TimePoint t);
 };
 
 Clock& ActiveClock();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 
 #include "clock.h"
 #include "failure.h"
@@ -15,17 +17,12 @@ namespace {
 // Written and read under usb::PortMutex(); atomic so a test may look at it from anywhere.
 std::atomic<bool> g_purgePending{true};
 
-// Polls with no byte waiting: the first few only yield (an instant peer is not slowed),
-// then sleeps that double from 20 us up to 1 ms; in a longer silence the sleep grows
-// with it (1/32 of the silence so far, at most 4 ms), so a byte is seen at most about 3 %
-// of its wait late and a call that waits out 1 s wakes only some 300 times.
-constexpr int kYieldPolls = 16;
-constexpr Clock::Duration kFirstSleep = std::chrono::microseconds(20);
-constexpr Clock::Duration kShortSleepCap = std::chrono::milliseconds(1);
-constexpr Clock::Duration kLongSleepCap = std::chrono::milliseconds(4);
-
-Clock::Duration SleepCap(Clock::Duration silence) {
-    return std::clamp(silence / 32, kShortSleepCap, kLongSleepCap);
+// The driver's read time-out counts whole milliseconds: a wait on the port covers the
+// whole milliseconds left of the per-byte wait, the clock the rest, so a byte is never
+// taken after its wait ran out.
+uint32_t WholeMilliseconds(Clock::Duration d) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    return static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, UINT32_MAX));
 }
 
 }  // namespace
@@ -106,39 +103,36 @@ Bytes Get(int64_t wait) {
     Clock& clock = ActiveClock();
     const Clock::Duration perByte = TicksToDuration(wait);
     Clock::TimePoint deadline{};
-    Clock::TimePoint silenceStart{};
     bool deadlineSet = false;
-    int idlePolls = 0;
-    Clock::Duration sleep = kFirstSleep;
     while (!parser.Done()) {
+        bool got = false;
+        uint8_t b = 0;
+        // Bytes already there are taken without a wait; the queue also shows a port
+        // that went away.
         if (usb::PortQueue() >= 1) {
-            bool got = false;
-            const uint8_t b = usb::PortRead(0, &got);
-            if (got) {
-                trace::ByteReceived(b);
-                parser.Feed(b);
-                deadlineSet = false;  // the wait starts afresh for the next byte
-                idlePolls = 0;
-                sleep = kFirstSleep;
-                continue;
+            b = usb::PortRead(0, &got);
+        } else {
+            const Clock::TimePoint now = clock.Now();
+            if (!deadlineSet) {
+                deadline = now + perByte;
+                deadlineSet = true;
+            }
+            if (now >= deadline) {
+                parser.Expire();
+                break;
+            }
+            // Wait on the port: the call wakes on the byte and costs nothing meanwhile.
+            const uint32_t ms = WholeMilliseconds(deadline - now);
+            if (ms > 0) {
+                b = usb::PortRead(ms, &got);
+            } else {
+                clock.SleepFor(deadline - now);
             }
         }
-        const Clock::TimePoint now = clock.Now();
-        if (!deadlineSet) {
-            silenceStart = now;
-            deadline = now + perByte;
-            deadlineSet = true;
-        }
-        if (now >= deadline) {
-            parser.Expire();
-            break;
-        }
-        if (idlePolls < kYieldPolls) {
-            ++idlePolls;
-            clock.SleepFor(Clock::Duration::zero());
-        } else {
-            clock.SleepFor(std::min(sleep, deadline - now));
-            sleep = std::min(sleep * 2, SleepCap(now - silenceStart));
+        if (got) {
+            trace::ByteReceived(b);
+            parser.Feed(b);
+            deadlineSet = false;  // the wait starts afresh for the next byte
         }
     }
     if (parser.EndMarkerError()) Fail(kind::kFrameFormat);

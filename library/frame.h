@@ -1,9 +1,10 @@
 // FRAME: request frames out, reply frames in.
 //
 // The reply parser is a pure state machine (states 0..6) that Get runs on
-// the caller's thread: no worker per exchange and no spinning. While the driver has no
-// byte waiting, Get sleeps through the clock seam with a short backoff (at most 1 ms),
-// and the per-byte wait starts afresh after every byte.
+// the caller's thread: no worker per exchange and no spinning. Bytes already received are
+// read at once; while none is waiting, Get waits on the port through the driver's read
+// with time-out, so it wakes on the byte when it comes and costs no CPU meanwhile. The
+// per-byte wait starts afresh after every byte.
 #pragma once
 
 #include <array>

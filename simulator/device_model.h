@@ -40,6 +40,9 @@ struct ManufacturerParameter {
     Bytes value;  // what GET answers and SET replaces
     // Replaces the plain value behaviour when set: (is SET, request data, stored value).
     std::function<ParamAnswer(bool, const Bytes&, Bytes&)> behaviour;
+    // Non-zero: PARAMETER_DESCRIPTION for this parameter is refused with this NACK reason,
+    // as by firmware whose description table lacks the entry.
+    uint16_t descriptionNack = 0;
 };
 
 struct DeviceModel {

@@ -91,6 +91,7 @@ ParamAnswer ParameterDescription(const DeviceModel& m, bool set, const Bytes& da
     auto it = m.manufacturerParameters.find(GetBe16(data, 0));
     if (it == m.manufacturerParameters.end()) return OutOfRange();
     const ManufacturerParameter& mp = it->second;
+    if (mp.descriptionNack) return ParamAnswer::Nack(mp.descriptionNack);
     Bytes b;
     PutBe16(b, it->first);
     b.push_back(mp.pdlSize);

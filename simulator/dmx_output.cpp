@@ -20,6 +20,11 @@ void DmxOutput::SetSlot(int slot, uint8_t level) {
     frame_.levels[slot - 1] = level;
 }
 
+void DmxOutput::Reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    frame_ = DmxFrame{};
+}
+
 DmxFrame DmxOutput::Current() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return frame_;

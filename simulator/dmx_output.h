@@ -23,6 +23,8 @@ class DmxOutput {
     void Stop();
     // `slot` is 1..512; the frame grows to hold it.
     void SetSlot(int slot, uint8_t level);
+    // Nothing sent and no levels, as after power-up.
+    void Reset();
 
     DmxFrame Current() const;
 

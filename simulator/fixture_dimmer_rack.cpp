@@ -8,6 +8,8 @@ namespace pid = rdm::pid;
 
 namespace {
 
+constexpr int kLabelledDimmers = 4;
+
 VirtualSensor Supply(const std::string& name, double base, double phase) {
     VirtualSensor s;
     s.type = 0x01;  // voltage
@@ -99,8 +101,14 @@ std::shared_ptr<VirtualDevice> MakeDimmerRack(rdm::Uid uid, SharedTime time, int
         d.personalities = {{"Dimmer", {{0, 0x0001, 0, "Intensity"}}}};
         d.startAddress = static_cast<uint16_t>(100 + i);
         d.sensors = {Load(i)};
-        d.pids = {pid::kDeviceLabel, pid::kSlotDescription, pid::kSensorDefinition,
-                  pid::kSensorValue, pid::kRecordSensors,   pid::kSubDeviceStatusReportThreshold};
+        d.pids = {pid::kSlotDescription, pid::kSensorDefinition, pid::kSensorValue,
+                  pid::kRecordSensors, pid::kSubDeviceStatusReportThreshold};
+        // The first four dimmers are of the newer model that keeps a label.
+        if (i <= kLabelledDimmers) {
+            d.pids.insert(pid::kDeviceLabel);
+        } else {
+            d.label.clear();
+        }
         AddRequiredParameters(d);
         dimmers.push_back(std::move(d));
     }

@@ -47,7 +47,54 @@ std::shared_ptr<VirtualDevice> MakeHazer(rdm::Uid uid, SharedTime time) {
     fluid.base = 1800;
     fluid.swing = 40;
     fluid.periodSeconds = 600;
-    m.sensors = {fluid};
+    // The pump and heater report in the units and prefixes a service engineer reads off
+    // their own meters.
+    VirtualSensor supply;
+    supply.type = 0x01;  // voltage
+    supply.unit = 2;     // DC volts
+    supply.prefix = 3;   // milli
+    supply.rangeMin = 0;
+    supply.rangeMax = 30000;
+    supply.normalMin = 22000;
+    supply.normalMax = 26000;
+    supply.lowHighSupported = true;
+    supply.description = "Pump Supply";
+    supply.base = 24000;
+    supply.swing = 300;
+    supply.periodSeconds = 50;
+    VirtualSensor sense = supply;
+    sense.prefix = 4;  // 10^-4 V: tenths of millivolts
+    sense.rangeMin = 0;
+    sense.rangeMax = 2000;
+    sense.normalMin = 100;
+    sense.normalMax = 1500;
+    sense.description = "Flow Sense";
+    sense.base = 125;
+    sense.swing = 10;
+    VirtualSensor heater;
+    heater.type = 0x05;  // power
+    heater.unit = 10;    // watts
+    heater.prefix = 20;  // 10^4
+    heater.rangeMin = 0;
+    heater.rangeMax = 20;
+    heater.normalMin = 0;
+    heater.normalMax = 15;
+    heater.recordSupported = true;
+    heater.description = "Heater Power";
+    heater.base = 7;
+    heater.swing = 0;
+    VirtualSensor element;
+    element.type = 0x04;  // resistance
+    element.unit = 9;     // ohms
+    element.prefix = 5;   // 10^-5
+    element.rangeMin = 0;
+    element.rangeMax = 32000;
+    element.normalMin = 1500;
+    element.normalMax = 2500;
+    element.description = "Heater Element";
+    element.base = 1980;
+    element.swing = 0;
+    m.sensors = {fluid, supply, sense, heater, element};
     m.deviceHours = 812;
 
     ManufacturerParameter check;

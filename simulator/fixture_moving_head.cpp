@@ -128,7 +128,8 @@ std::shared_ptr<VirtualDevice> MakeMovingHead(rdm::Uid uid, SharedTime time) {
     m.displayLevel = 200;
     m.selfTests = {{1, "Pan/tilt sweep"}, {2, "Colour wheel home"}, {3, "Full test"}};
     m.statusDescriptions = {{0x8001, "Fan %d running slow at %d rpm"},
-                            {0x8002, "Self test %d passed"}};
+                            {0x8002, "Self test %d passed"},
+                            {0x8003, "Motor %d stalled, code %x"}};
     ManufacturerParameter fan;
     fan.description = "Fan Mode";
     fan.pdlSize = 1;
@@ -146,7 +147,20 @@ std::shared_ptr<VirtualDevice> MakeMovingHead(rdm::Uid uid, SharedTime time) {
     tune.pdlSize = 2;
     tune.dataType = 0x06;  // signed word
     tune.value = {0, 0};
-    m.manufacturerParameters = {{0x8001, fan}, {0x8003, note}, {0x8004, tune}};
+    // Described by nothing but the fixed fields: the description answer is 20 bytes.
+    ManufacturerParameter service;
+    service.pdlSize = 1;
+    service.dataType = 0x03;
+    service.value = {0};
+    // Its firmware has no description entry for it and refuses the request.
+    ManufacturerParameter legacy;
+    legacy.description = "Legacy Mode";
+    legacy.pdlSize = 1;
+    legacy.dataType = 0x03;
+    legacy.value = {0};
+    legacy.descriptionNack = rdm::kNrFormatError;
+    m.manufacturerParameters = {
+        {0x8001, fan}, {0x8003, note}, {0x8004, tune}, {0x8005, service}, {0x8006, legacy}};
     m.pids = {pid::kProductDetailIdList,
               pid::kDeviceModelDescription,
               pid::kManufacturerLabel,
@@ -191,6 +205,7 @@ std::shared_ptr<VirtualDevice> MakeMovingHead(rdm::Uid uid, SharedTime time) {
     device->RaiseStatus({0, rdm::kStatusWarning, 0x0021, 0, 121});      // lamp sensor over temp
     device->RaiseStatus({0, rdm::kStatusAdvisory, 0x0050, 0x0201, 0});  // colour wheel ready
     device->RaiseStatus({0, rdm::kStatusAdvisory, 0x8001, 2, 850});
+    device->RaiseStatus({0, rdm::kStatusError, 0x8003, 1, 0x00E2});  // tilt motor
     device->SetReaction(React);
     return device;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace qelsim {
@@ -19,36 +20,61 @@ constexpr auto kIdlePoll = std::chrono::milliseconds(100);
 }  // namespace
 
 PtyServer::~PtyServer() {
-    for (Pty& p : ptys_) {
-        if (p.slave >= 0) close(p.slave);
-        if (p.master >= 0) close(p.master);
+    for (Pty& p : ptys_)
+        ClosePty(p);
+}
+
+bool PtyServer::OpenPty(Pty& p, std::string* error) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        *error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
+        if (master >= 0) close(master);
+        return false;
     }
+    char name[128];
+    if (ptsname_r(master, name, sizeof name) != 0) {
+        *error = std::string("cannot name the pseudo-terminal: ") + std::strerror(errno);
+        close(master);
+        return false;
+    }
+    int slave = open(name, O_RDWR | O_NOCTTY);
+    if (slave >= 0) {
+        termios t{};
+        tcgetattr(slave, &t);
+        cfmakeraw(&t);
+        tcsetattr(slave, TCSANOW, &t);
+    }
+    if (!p.link.empty()) {
+        unlink(p.link.c_str());
+        if (symlink(name, p.link.c_str()) != 0) {
+            *error = "cannot link " + p.link + ": " + std::strerror(errno);
+            if (slave >= 0) close(slave);
+            close(master);
+            return false;
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    p.master = master;
+    p.slave = slave;
+    p.path = name;
+    return true;
+}
+
+void PtyServer::ClosePty(Pty& p) {
+    if (!p.link.empty()) unlink(p.link.c_str());
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (p.slave >= 0) close(p.slave);
+    if (p.master >= 0) close(p.master);
+    p.slave = p.master = -1;
+    p.out.clear();
 }
 
 bool PtyServer::Open(std::string* error) {
     for (size_t i = 0; i < rig_.UnitCount(); ++i) {
         Pty p;
         p.port = &rig_.Port(i);
-        p.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (p.master < 0 || grantpt(p.master) != 0 || unlockpt(p.master) != 0) {
-            *error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
-            if (p.master >= 0) close(p.master);
-            return false;
-        }
-        char name[128];
-        if (ptsname_r(p.master, name, sizeof name) != 0) {
-            *error = std::string("cannot name the pseudo-terminal: ") + std::strerror(errno);
-            close(p.master);
-            return false;
-        }
-        p.path = name;
-        p.slave = open(name, O_RDWR | O_NOCTTY);
-        if (p.slave >= 0) {
-            termios t{};
-            tcgetattr(p.slave, &t);
-            cfmakeraw(&t);
-            tcsetattr(p.slave, TCSANOW, &t);
-        }
+        if (!linkDir_.empty()) p.link = linkDir_ + "/ttyQEL" + std::to_string(i);
+        if (!OpenPty(p, error)) return false;
         ptys_.push_back(p);
     }
     return true;
@@ -57,9 +83,55 @@ bool PtyServer::Open(std::string* error) {
 std::vector<std::string> PtyServer::PortLines() const {
     std::vector<std::string> lines;
     for (size_t i = 0; i < ptys_.size(); ++i) {
-        lines.push_back(ptys_[i].path + "=" + rig_.GetUnit(i).Identity().name);
+        const Pty& p = ptys_[i];
+        lines.push_back((p.link.empty() ? p.path : p.link) + "=" + rig_.GetUnit(i).Identity().name);
     }
     return lines;
+}
+
+void PtyServer::Unplug(size_t unit) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ptys_.at(unit).pulled = true;
+}
+
+void PtyServer::Replug(size_t unit) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ptys_.at(unit).pulled = false;
+}
+
+bool PtyServer::Present(size_t unit) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ptys_.at(unit).master >= 0;
+}
+
+PtyServer::Steady::time_point PtyServer::Follow(Steady::time_point now) {
+    Steady::time_point next = Steady::time_point::max();
+    for (size_t i = 0; i < ptys_.size(); ++i) {
+        Pty& p = ptys_[i];
+        const PlugSchedule& plug = rig_.Plug(i);
+        const Duration since = now - start_;
+        bool pulled = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pulled = p.pulled;
+        }
+        const bool wanted = !pulled && plug.PresentAt(since);
+        if (plug.Active()) next = std::min(next, start_ + plug.NextChange(since));
+        if (wanted == (p.master >= 0)) continue;
+        if (!wanted) {
+            ClosePty(p);
+            p.port->ResetReceiver();
+            p.port->GetUnit().PowerCycle();
+            continue;
+        }
+        std::string error;
+        if (!OpenPty(p, &error)) {
+            // Stays away; the next turn tries again.
+            std::fprintf(stderr, "qel-sim: %s\n", error.c_str());
+            next = std::min(next, now + std::chrono::seconds(1));
+        }
+    }
+    return next;
 }
 
 void PtyServer::Receive(Pty& p) {
@@ -92,11 +164,21 @@ void PtyServer::Transmit(Pty& p) {
     if (written > 0) p.out.erase(p.out.begin(), p.out.begin() + written);
 }
 
-void PtyServer::Serve(const std::atomic<bool>& stop) {
+void PtyServer::Serve(const std::atomic<bool>& stop, const std::atomic<unsigned>* toggles) {
     std::vector<pollfd> fds(ptys_.size());
+    start_ = Steady::now();
+    unsigned toggled = toggles ? toggles->load() : 0;
     while (!stop.load()) {
+        if (toggles && toggles->load() != toggled) {
+            const unsigned seen = toggles->load();
+            const bool flip = (seen - toggled) % 2 == 1;  // two quick ones cancel out
+            toggled = seen;
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (Pty& p : ptys_)
+                p.pulled = p.pulled != flip;
+        }
         auto now = Steady::now();
-        auto wake = now + kIdlePoll;
+        auto wake = std::min(now + kIdlePoll, Follow(now));
         for (size_t i = 0; i < ptys_.size(); ++i) {
             fds[i] = {ptys_[i].master, POLLIN, 0};
             if (ptys_[i].out.empty()) continue;
@@ -112,6 +194,7 @@ void PtyServer::Serve(const std::atomic<bool>& stop) {
         auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
         poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(0, wait)));
         for (size_t i = 0; i < ptys_.size(); ++i) {
+            if (ptys_[i].master < 0) continue;
             if (fds[i].revents & POLLIN) Receive(ptys_[i]);
             Transmit(ptys_[i]);
         }

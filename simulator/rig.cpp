@@ -84,6 +84,7 @@ struct UnitDraft {
     FlashTime flash;
     std::vector<std::shared_ptr<VirtualDevice>> fixtures;
     ReplyDisturbance disturbance;
+    PlugSchedule plug;
 };
 
 class RigReader {
@@ -129,6 +130,8 @@ class RigReader {
                 u.identity.uid = rdm::MakeUid(kUnitManufacturer, static_cast<uint32_t>(v));
             } else if (o.rfind("input=", 0) == 0 && ParseInputSource(o.substr(6), &u.input)) {
             } else if (o.rfind("flash=", 0) == 0 && ParseFlashTime(o.substr(6), &u.flash)) {
+            } else if (o.rfind("unplug=", 0) == 0) {
+                if (!ParsePlugSchedule(o.substr(7), &u.plug, error)) return false;
             } else {
                 return Fail("bad unit option '" + o + "'", error);
             }
@@ -214,6 +217,7 @@ std::optional<Rig> Rig::Parse(const std::string& text, std::string* error) {
         auto port = std::make_shared<UnitPort>(unit);
         port->Disturb(u.disturbance);
         rig.ports_.push_back(port);
+        rig.plugs_.push_back(u.plug);
     }
     return rig;
 }

@@ -231,6 +231,12 @@ UnitReply Unit::TimingCommand(uint8_t code, const Bytes& payload) {
     return accepted ? Ok() : Refuse(status::kOutOfRange);
 }
 
+void Unit::PowerCycle() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    output_.Reset();
+    timing_ = FrameTiming{};
+}
+
 UnitReply Unit::Output(uint8_t code, const Bytes& payload) {
     using namespace command;
     switch (code) {

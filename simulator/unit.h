@@ -65,6 +65,9 @@ class Unit {
     // How long the unit works on a request body before its reply starts.
     Duration WorkTime(const Bytes& body) const;
     void SetFlashTime(FlashTime t);
+    // Pulled from USB, the unit loses its power: it comes back sending nothing, with no
+    // levels and its default output timing.
+    void PowerCycle();
 
     // Observation and scripting; each part guards itself.
     UnitIdentity Identity() const;

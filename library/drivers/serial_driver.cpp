@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +154,7 @@ class SerialDriver final : public Driver {
         const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             const int err = errno;
+            if (err == EBUSY) return InUse(path);  // held exclusively by its owner
             if (err == EACCES || err == EPERM) {
                 Diagnose("no permission to open " + path +
                          ": add your user to the 'dialout' group "
@@ -161,6 +164,14 @@ class SerialDriver final : public Driver {
             if (err == ENOENT || err == ENODEV || err == ENXIO) return kDriverDeviceNotFound;
             Diagnose("cannot open " + path + ": " + std::strerror(err));
             return kDriverDeviceNotOpened;
+        }
+        // One program per unit, as the driver the library was written for has it. The
+        // exclusive mode of the terminal keeps others out but not the superuser; the lock
+        // keeps out every program that asks for it, and nothing is changed on a unit that
+        // another program holds.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return InUse(path);
         }
         Configure(fd);
         const DriverHandle h = next_++;
@@ -238,21 +249,30 @@ class SerialDriver final : public Driver {
         if (!p) return kDriverInvalidHandle;
         *got = 0;
         if (count == 0) return kDriverOk;
-        bool waited = false;
+        using Steady = std::chrono::steady_clock;
+        const Steady::time_point until = Steady::now() + std::chrono::milliseconds(p->readMs);
+        bool hungUp = false;
         for (;;) {
             const ssize_t n = ::read(p->fd, buffer, count);
             if (n > 0) {
                 *got = static_cast<uint32_t>(n);
                 return kDriverOk;
             }
-            if (n == 0) return kDriverIoError;  // hang-up
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN) return kDriverIoError;
-            if (waited || p->readMs == 0) return kDriverOk;  // read timeout, nothing read
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EAGAIN) return kDriverIoError;
+            // Nothing there: a raw terminal answers 0 (or EAGAIN) both while the line is
+            // quiet and once it hung up, which only poll tells apart.
+            if (hungUp) return kDriverIoError;
+            const Steady::time_point now = Steady::now();
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
             pollfd pf{p->fd, POLLIN, 0};
-            const int r = ::poll(&pf, 1, static_cast<int>(std::min<uint32_t>(p->readMs, INT_MAX)));
+            const int r = ::poll(&pf, 1, static_cast<int>(std::clamp<int64_t>(left, 0, INT_MAX)));
             if (r < 0 && errno != EINTR) return kDriverIoError;
-            waited = true;
+            if (r == 0) return kDriverOk;  // read timeout, nothing read
+            if (r > 0) hungUp = (pf.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+            // A byte said to be there is read at once; a wake-up with none is given up
+            // once the time-out has passed.
+            if (r > 0 && !(pf.revents & POLLIN) && !hungUp && now >= until) return kDriverOk;
         }
     }
 
@@ -309,6 +329,11 @@ class SerialDriver final : public Driver {
             ss.flags |= ASYNC_LOW_LATENCY;
             ::ioctl(fd, TIOCSSERIAL, &ss);
         }
+    }
+
+    static int32_t InUse(const std::string& path) {
+        Diagnose(path + " is in use by another program");
+        return kDriverDeviceNotOpened;
     }
 
     static void CloseFd(int fd) {

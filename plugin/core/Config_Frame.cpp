@@ -50,7 +50,7 @@ QLineEdit* AddField(QGridLayout* grid, int row, const QString& key, const FieldL
 }  // namespace
 
 Config_Frame::Config_Frame(QWidget* parent)
-    : ClosingDialog(parent),
+    : HCF_Dialog(parent, ViewData::None()),
       settings_{{
           {QStringLiteral("FrameRate"), QStringLiteral("Frame Rate"), 40, Client::QEL_GetFrameRate,
            Client::QEL_SetFrameRate},
@@ -119,11 +119,6 @@ Config_Frame::Config_Frame(QWidget* parent)
 }
 
 void Config_Frame::Initialise() {
-    // This window works on the unit alone: whatever it is handed is a mistake.
-    if (Form() && Form()->DataIsSet())
-        ErrTrap::LocalError(QStringLiteral("Class object ") + Quote(Form()->DataClass()) +
-                            QStringLiteral(" not handled"));
-
     using namespace ErrTrap;
     const QString location = kName + QStringLiteral(".Form_Load");
     Handler h{location,
@@ -132,7 +127,6 @@ void Config_Frame::Initialise() {
                    .then([this, location](const PluginError&) {
                        ErrUnload(this, ErrSYS_Comms, location);
                    }),
-               On(ErrSYS_Local).show().absorb(),
                Otherwise().show().then([this, location](const PluginError& e) {
                    ErrUnload(this, e.number(), location);
                })}};
@@ -172,7 +166,7 @@ void Config_Frame::Entered(Index index, const QString& text) {
              .ask(kCaption)
              .then([this](const PluginError&) { BugOutLater(ErrSYS_Comms); }),
          On(ErrAPI_DeviceMissig).then([this](const PluginError& e) { BugOutLater(e.number()); }),
-         On(ErrSYS_Local).show().absorb(), Otherwise().show().absorb()}};
+         Otherwise().show().absorb()}};
     h.runInEvent([&] {
         // The mask lets only digits through: at most four of them.
         const auto value = static_cast<int16_t>(text.trimmed().toInt());
@@ -213,7 +207,6 @@ void Config_Frame::Defaults() {
                    .ask(kCaption)
                    .then([this](const PluginError&) { BugOut(ErrSYS_Comms); }),
                On(ErrAPI_DeviceMissig).then([this](const PluginError& e) { BugOut(e.number()); }),
-               On(ErrSYS_Local).show().absorb(),
                Otherwise().show().then([this](const PluginError&) { BugOut(0); })}};
     h.runInEvent([&] {
         for (const Setting& s : settings_) {

@@ -4,7 +4,7 @@
 // between frame rate and time-out, and the window shows what the unit made of it.
 #pragma once
 
-#include "core/ClosingDialog.h"
+#include "forms/HCF_View.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ namespace qel {
 
 class HCF_Text;
 
-class Config_Frame : public ClosingDialog {
+class Config_Frame : public HCF_Dialog {
     Q_OBJECT
   public:
     inline static const QString kName = QStringLiteral("Config_Frame");

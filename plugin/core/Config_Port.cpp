@@ -159,8 +159,7 @@ void Config_Port::PortChosen(int32_t value) {
 void Config_Port::PlugClick(bool connect) {
     const QString local = QStringLiteral("Local connection");
     Handler h{objectName() + QStringLiteral(" - Action Connect Click"),
-              {On(ErrSYS_Local).show().absorb(),
-               On(ErrSYS_Comms).then([this](const PluginError&) { BugOut(ErrSYS_Comms); }),
+              {On(ErrSYS_Comms).then([this](const PluginError&) { BugOut(ErrSYS_Comms); }),
                On(ErrAPI_Connection).ask(local).then([this](const PluginError&) {
                    BugOut(ErrSYS_Comms);
                }),

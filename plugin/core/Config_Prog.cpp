@@ -16,7 +16,7 @@
 
 namespace qel {
 
-Config_Prog::Config_Prog(QWidget* parent) : ClosingDialog(parent) {
+Config_Prog::Config_Prog(QWidget* parent) : HCF_Dialog(parent) {
     setWindowTitle(QStringLiteral("Firmware Upgrade"));
 
     bar_ = new QProgressBar;
@@ -31,6 +31,7 @@ Config_Prog::Config_Prog(QWidget* parent) : ClosingDialog(parent) {
 
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("Label_Status"));
+    status_->setTextFormat(Qt::PlainText);
     QFont bold = status_->font();
     bold.setBold(true);
     status_->setFont(bold);
@@ -90,7 +91,7 @@ void Config_Prog::TimerUpdate() {
                On(ErrAPI_DeviceMissig, ErrAPI_ProgFile_Compat, ErrAPI_ProgFile_Corrupt)
                    .show(uploadTitle)
                    .then(close),
-               On(ErrSYS_Local).show().absorb(), Otherwise().show().absorb()}};
+               Otherwise().show().absorb()}};
     h.runInEvent([&] {
         int32_t progress = 0;
         try {
@@ -139,11 +140,11 @@ void Config_Prog::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    ClosingDialog::closeEvent(event);
+    HCF_Dialog::closeEvent(event);
 }
 
 void Config_Prog::mousePressEvent(QMouseEvent* event) {
-    ClosingDialog::mousePressEvent(event);
+    HCF_Dialog::mousePressEvent(event);
     if (close_->isEnabled()) close();
 }
 

@@ -4,8 +4,8 @@
 // must not be talked to while it is being reprogrammed).
 #pragma once
 
-#include "core/ClosingDialog.h"
 #include "core/ProgressWatch.h"
+#include "forms/HCF_View.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ class QTimer;
 
 namespace qel {
 
-class Config_Prog : public ClosingDialog {
+class Config_Prog : public HCF_Dialog {
     Q_OBJECT
   public:
     inline static const QString kName = QStringLiteral("Config_Prog");

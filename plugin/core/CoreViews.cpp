@@ -8,6 +8,7 @@
 #include "core/System_Info.h"
 #include "core/User_Main.h"
 #include "forms/HCF_Form.h"
+#include "rdm/RdmViews.h"
 
 namespace qel {
 
@@ -20,6 +21,8 @@ void RegisterCoreViews() {
         HCF_Form::RegisterView<Config_Prog>(Config_Prog::kName);
         HCF_Form::RegisterView<Help_Update>(Help_Update::kName);
         HCF_Form::RegisterView<Help_About>(Help_About::kName);
+        // The main window opens the discovery window, which opens the rest.
+        RegisterRdmViews();
         return true;
     }();
     (void)registered;

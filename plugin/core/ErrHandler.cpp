@@ -75,7 +75,13 @@ Handler::Handler(QString location, std::initializer_list<Case> cases)
 }
 
 const Case& Handler::select(int32_t code) const {
-    for (const Case& c : cases_) {
+    const std::size_t builtIn = cases_.size() - 2;
+    for (std::size_t i = 0; i < cases_.size(); ++i) {
+        const Case& c = cases_[i];
+        // A list's own Otherwise() is about the failures of its procedure; a local error
+        // is the system telling the person something, shown and absorbed unless the list
+        // names it.
+        if (c.any_ && code == ErrSYS_Local && i < builtIn) continue;
         if (c.matches(code)) return c;
     }
     return cases_.back();  // never reached: the last case takes everything

@@ -17,6 +17,8 @@
 //   On(ErrSYS_Local).show().absorb()    a local error is shown once, and the procedure
 //                                       ends normally;
 //   Otherwise().show().passOn()         anything else is shown, then passed to the caller.
+// A list's own Otherwise() does not take the local error: only a case naming ErrSYS_Local
+// changes what happens to it.
 //
 // A failure is shown once: show() skips an error that a handler further down already
 // showed. ask() always asks Retry/Cancel; Retry runs the failed step again (the whole

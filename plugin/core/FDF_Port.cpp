@@ -86,6 +86,7 @@ void FDF_Port::Seize() {
             throw;
         }
         inUse_ = true;
+        lost_ = false;
         if (!nameStored_) {
             AUF_Registry::SaveValue(kPortUsed, name_);
             nameStored_ = true;
@@ -100,10 +101,49 @@ void FDF_Port::Release() {
         // went away must not leave the plugin believing it is still connected.
         struct Clear {
             bool& inUse;
-            ~Clear() { inUse = false; }
-        } clear{inUse_};
+            bool& lost;
+            ~Clear() { inUse = lost = false; }
+        } clear{inUse_, lost_};
         Client::USB_Disconnect();
     });
+}
+
+void FDF_Port::Lose() {
+    if (!inUse_) return;
+    lost_ = true;
+    try {
+        Client::USB_Disconnect();
+    } catch (...) {
+        // The unit is gone; all that matters is that the library's port is free for
+        // the next look.
+    }
+}
+
+bool FDF_Port::Recover() {
+    if (!inUse_ || !lost_) return !lost_;
+    int found = 0;
+    try {
+        const int count = Client::API_GetPortCount();
+        for (int i = 1; i <= count && found == 0; ++i) {
+            if (Client::API_GetPortName(i) == name_) found = i;
+        }
+        if (found == 0) return false;
+        Client::USB_OpenPort(found);
+    } catch (...) {
+        return false;
+    }
+    try {
+        status_.Probe(false);
+    } catch (...) {
+        try {
+            Client::USB_Disconnect();
+        } catch (...) {
+        }
+        return false;
+    }
+    index_ = found;
+    lost_ = false;
+    return true;
 }
 
 int FDF_Port::Items() {

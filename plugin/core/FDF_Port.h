@@ -37,6 +37,15 @@ class FDF_Port : public QObject, public HCF_Data {
     void Seize();
     void Release();
 
+    // The unit stopped answering while the port was in use: the library's port is
+    // closed, and the port stays the plugin's (in use) until it is found again or
+    // released.
+    void Lose();
+    bool Lost() const { return lost_; }
+    // Looks for the lost unit under the port's name, opens it and probes it; true when
+    // it is back. Says nothing when it is not.
+    bool Recover();
+
     // Reads the library's port list again; returns the number of ports.
     int Items();
     // Port name i (1-based) of the last Items(); empty outside the list.
@@ -45,6 +54,7 @@ class FDF_Port : public QObject, public HCF_Data {
   private:
     QString name_;
     bool inUse_ = false;
+    bool lost_ = false;
     bool ready_ = false;
     int index_ = 0;
     QStringList list_{QString()};

@@ -4,6 +4,7 @@
 #include "core/AppInfo.h"
 #include "core/Client.h"
 #include "core/ErrHandler.h"
+#include "core/Text.h"
 #include "core/ViewArt.h"
 #include "core/WebPages.h"
 
@@ -16,7 +17,7 @@
 
 namespace qel {
 
-Help_About::Help_About(QWidget* parent) : ClosingDialog(parent) {
+Help_About::Help_About(QWidget* parent) : HCF_Dialog(parent) {
     setWindowTitle(QStringLiteral("  Norvane Plugin for DMXControl"));
 
     auto* frame = new QFrame;
@@ -33,6 +34,7 @@ Help_About::Help_About(QWidget* parent) : ClosingDialog(parent) {
     for (size_t i = 0; i < info_.size(); ++i) {
         info_[i] = new QLabel;
         info_[i]->setObjectName(QStringLiteral("LabelInfo_") + QString::number(i));
+        info_[i]->setTextFormat(Qt::PlainText);
         info_[i]->installEventFilter(this);
         texts->addWidget(info_[i]);
     }
@@ -67,7 +69,7 @@ void Help_About::Initialise() {
                                                                 .arg(AppInfo::kVersionMinor)
                                                                 .arg(AppInfo::kVersionRevision));
         info_[4]->setText(AppInfo::kCompanyName + QStringLiteral("\nLighting control interfaces"));
-        info_[3]->setText(QStringLiteral("API Version: ") + Client::API_Version());
+        info_[3]->setText(QStringLiteral("API Version: ") + ShownText(Client::API_Version()));
     });
 }
 
@@ -76,11 +78,11 @@ bool Help_About::eventFilter(QObject* watched, QEvent* event) {
         close();
         return true;
     }
-    return ClosingDialog::eventFilter(watched, event);
+    return HCF_Dialog::eventFilter(watched, event);
 }
 
 void Help_About::mousePressEvent(QMouseEvent* event) {
-    ClosingDialog::mousePressEvent(event);
+    HCF_Dialog::mousePressEvent(event);
     // A press beside the link's text reaches the window too: the link's line is the
     // link's, not the background's.
     if (childAt(event->position().toPoint()) == link_) return;

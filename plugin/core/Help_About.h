@@ -2,7 +2,7 @@
 // version, and the maker's home page. A click anywhere but on the link closes it.
 #pragma once
 
-#include "core/ClosingDialog.h"
+#include "forms/HCF_View.h"
 
 #include <QString>
 
@@ -12,7 +12,7 @@ class QLabel;
 
 namespace qel {
 
-class Help_About : public ClosingDialog {
+class Help_About : public HCF_Dialog {
     Q_OBJECT
   public:
     inline static const QString kName = QStringLiteral("Help_About");

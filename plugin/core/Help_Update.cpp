@@ -33,11 +33,13 @@ void Help_Update::SetAnswerTime(int milliseconds) {
     answerTimeMs = milliseconds;
 }
 
-Help_Update::Help_Update(QWidget* parent) : ClosingDialog(parent) {
+Help_Update::Help_Update(QWidget* parent)
+    : HCF_Dialog(parent, ViewData::OptionalOf(QStringLiteral("DEV_Status"))) {
     setWindowTitle(QStringLiteral("Plugin Updates"));
 
     title_ = new QLabel;
     title_->setObjectName(QStringLiteral("Label_Title"));
+    title_->setTextFormat(Qt::PlainText);
     QFont bold = title_->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.25);
@@ -46,6 +48,7 @@ Help_Update::Help_Update(QWidget* parent) : ClosingDialog(parent) {
     advice_ = new QLabel(
         QStringLiteral("Please wait while the server is contacted for the latest updates"));
     advice_->setObjectName(QStringLiteral("Label_Advice"));
+    advice_->setTextFormat(Qt::PlainText);
     advice_->setWordWrap(true);
     advice_->setMinimumHeight(48);
     advice_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -64,16 +67,21 @@ Help_Update::Help_Update(QWidget* parent) : ClosingDialog(parent) {
     exit->setAutoDefault(false);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 
+    // What the socket and the deadline tell is handled once their signals have returned:
+    // the outcome may show a box, whose own event loop may close and delete this window,
+    // and with it the socket or timer that would still be on the call stack.
     socket_ = new QTcpSocket(this);
     socket_->setObjectName(QStringLiteral("Winsock"));
-    connect(socket_, &QTcpSocket::connected, this, &Help_Update::Connected);
-    connect(socket_, &QTcpSocket::readyRead, this, &Help_Update::DataArrived);
-    connect(socket_, &QTcpSocket::disconnected, this, &Help_Update::Disconnected);
-    connect(socket_, &QTcpSocket::errorOccurred, this, &Help_Update::SocketError);
+    connect(socket_, &QTcpSocket::connected, this, &Help_Update::Connected, Qt::QueuedConnection);
+    connect(socket_, &QTcpSocket::readyRead, this, &Help_Update::DataArrived, Qt::QueuedConnection);
+    connect(socket_, &QTcpSocket::disconnected, this, &Help_Update::Disconnected,
+            Qt::QueuedConnection);
+    connect(socket_, &QTcpSocket::errorOccurred, this, &Help_Update::SocketError,
+            Qt::QueuedConnection);
 
     deadline_ = new QTimer(this);
     deadline_->setSingleShot(true);
-    connect(deadline_, &QTimer::timeout, this, &Help_Update::OutOfTime);
+    connect(deadline_, &QTimer::timeout, this, &Help_Update::OutOfTime, Qt::QueuedConnection);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(link_, 1);
@@ -86,12 +94,7 @@ Help_Update::Help_Update(QWidget* parent) : ClosingDialog(parent) {
 }
 
 void Help_Update::Initialise() {
-    if (Form() && Form()->DataIsSet()) {
-        if (Form()->DataClass() != QStringLiteral("DEV_Status"))
-            ErrTrap::LocalError(QStringLiteral("Class object ") + Quote(Form()->DataClass()) +
-                                QStringLiteral(" not handled"));
-        device_ = Form()->DataObject();
-    }
+    if (Form() && Form()->DataIsSet()) device_ = Form()->DataObject();
     // A check that cannot start (the server's address is unreadable) is told, and ends as
     // a failed one does: the window must not go on waiting for nothing.
     ErrTrap::Handler h{
@@ -116,10 +119,11 @@ void Help_Update::Initialise() {
 void Help_Update::closeEvent(QCloseEvent* event) {
     // The check goes with the window: nothing the server does later may reach the person.
     StopCheck();
-    ClosingDialog::closeEvent(event);
+    HCF_Dialog::closeEvent(event);
 }
 
 void Help_Update::Connected() {
+    if (done_) return;
     UpdateRequestFacts facts;
     facts.appVersion = System().AppVersion();
     facts.productCode = System().ProductCode();
@@ -130,8 +134,8 @@ void Help_Update::Connected() {
     facts.country = System().Country();
     const QByteArray request = BuildUpdateRequest(remoteHost_, facts);
     if (socket_->write(request) != request.size()) {
-        Ui().messageBox(QStringLiteral("Winsock Connect"), socket_->errorString(), MsgIcon::None,
-                        MsgButtons::Ok);
+        Ui().messageBox(QStringLiteral("Winsock Connect"), ShownText(socket_->errorString()),
+                        MsgIcon::None, MsgButtons::Ok);
     }
 }
 
@@ -186,7 +190,7 @@ void Help_Update::Handle(bool serverClosed) {
     switch (reply.outcome) {
         case UpdateReply::Outcome::ServerError:
             Ui().messageBox(kCheckTitle,
-                            QStringLiteral("Error Code ") + reply.status +
+                            QStringLiteral("Error Code ") + ShownText(reply.status) +
                                 QStringLiteral(" returned from server"),
                             MsgIcon::Exclamation, MsgButtons::Ok);
             return;
@@ -198,6 +202,14 @@ void Help_Update::Handle(bool serverClosed) {
             return;
         case UpdateReply::Outcome::Ok:
             break;
+    }
+    // A latest version that is no version is told now, once, and not kept: kept, it
+    // would be judged again at every opening of the main window.
+    for (const UpdatePair& pair : reply.pairs) {
+        if (pair.key == QLatin1StringView("Software") && !IsVersionText(pair.value)) {
+            ServerDataError(pair.value);
+            return;
+        }
     }
     for (const UpdatePair& pair : reply.pairs) {
         AUF_Registry::SaveValue(QStringLiteral("Latest_") + pair.key, pair.value);
@@ -216,8 +228,9 @@ void Help_Update::Failed(QAbstractSocket::SocketError error, const QString& desc
         return;
     }
     close();
-    Ui().messageBox(QStringLiteral("Server Connection Error"), description, MsgIcon::Exclamation,
-                    MsgButtons::Ok);
+    // The window is gone from the screen: the box belongs to the one that opened it.
+    Ui().messageBox(QStringLiteral("Server Connection Error"), ShownText(description),
+                    MsgIcon::Exclamation, MsgButtons::Ok);
 }
 
 SYS_Status& Help_Update::System() {
@@ -225,18 +238,17 @@ SYS_Status& Help_Update::System() {
     return *system_;
 }
 
+void Help_Update::ServerDataError(const QString& latest) {
+    Ui().messageBox(QStringLiteral("Update Information"),
+                    QStringLiteral("Server Data Error") + QStringLiteral("\r\n") +
+                        QStringLiteral("[") + ShownText(latest) + QStringLiteral("]"),
+                    MsgIcon::Critical, MsgButtons::Ok);
+}
+
 void Help_Update::Evaluate() {
     const QString latest = AUF_Registry::LoadText(QStringLiteral("Latest_Software"));
-    bool newer = false;
-    try {
-        newer = !latest.isEmpty() && IsNewerVersion(latest, System().AppVersion());
-    } catch (const PluginError&) {
-        Ui().messageBox(QStringLiteral("Update Information"),
-                        QStringLiteral("Server Data Error") + QStringLiteral("\r\n") +
-                            QStringLiteral("[") + latest + QStringLiteral("]"),
-                        MsgIcon::Critical, MsgButtons::Ok);
-        return;
-    }
+    // A stored value that is no version (the check never keeps one) is nothing known.
+    const bool newer = IsVersionText(latest) && IsNewerVersion(latest, System().AppVersion());
     if (!newer) {
         advice_->setText(AppInfo::kProductName +
                          QStringLiteral(" is up to date. No updates are currently available."));
@@ -244,11 +256,12 @@ void Help_Update::Evaluate() {
     }
     advice_->setText(QStringLiteral("A more recent version of ") + AppInfo::kProductName +
                      QStringLiteral(" is available for download."));
+    QPointer<Help_Update> self(this);
     const MsgAnswer answer = Ui().messageBox(
         AppInfo::kProductName + QStringLiteral(" Update"),
         QStringLiteral("Would you like to downnload version ") + latest + QStringLiteral(" now"),
         MsgIcon::Question, MsgButtons::YesNo);
-    if (answer == MsgAnswer::Yes) OpenWebLink(this, WebPages::Support());
+    if (answer == MsgAnswer::Yes) OpenWebLink(self, WebPages::Support());
 }
 
 }  // namespace qel

@@ -3,7 +3,7 @@
 // whether a newer plugin can be downloaded. One request per opening, plain HTTP/1.1.
 #pragma once
 
-#include "core/ClosingDialog.h"
+#include "forms/HCF_View.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -18,7 +18,7 @@ namespace qel {
 
 class SYS_Status;
 
-class Help_Update : public ClosingDialog {
+class Help_Update : public HCF_Dialog {
     Q_OBJECT
   public:
     inline static const QString kName = QStringLiteral("Help_Update");
@@ -51,6 +51,8 @@ class Help_Update : public ClosingDialog {
     // The check failed on the way: host not found keeps the window with its advice,
     // anything else closes it and says why.
     void Failed(QAbstractSocket::SocketError error, const QString& description);
+    // A latest version from the server that is no version.
+    void ServerDataError(const QString& latest);
     // The window's own system-status object, made when first needed.
     SYS_Status& System();
 

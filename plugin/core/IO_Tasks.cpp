@@ -43,11 +43,19 @@ void IO_Tasks::Finish() {
 }
 
 void IO_Tasks::Tick() {
-    // Cancel ends the poll without a second message: the person has just seen the
-    // failure and chosen to stop.
-    Handler h{objectName() + QStringLiteral(" - Input"),
-              {On(ErrAPI_Connection, ErrAPI_Response_Missing).ask().absorb(),
-               On(ErrAPI_DeviceMissig).passOn()}};
+    // Cancel ends the tick with the communication error, shown once. Whoever started
+    // the poll hears of a unit that could not be reached, to look for it again.
+    bool lost = false;
+    Handler h{
+        objectName() + QStringLiteral(" - Input"),
+        {On(ErrAPI_Connection, ErrAPI_Response_Missing).ask().then([&lost](const PluginError&) {
+             lost = true;
+             ErrRaise(ErrSYS_Comms);
+         }),
+         On(ErrAPI_DeviceMissig).then([&lost](const PluginError& error) {
+             lost = true;
+             throw error;
+         })}};
     taskIP_->stop();
     ticking_ = true;
     const bool completed = h.runInEvent([&] {
@@ -57,6 +65,7 @@ void IO_Tasks::Tick() {
     ticking_ = false;
     // Any failure leaves the timer stopped: polling waits for the next Begin.
     if (completed && !stopping_) taskIP_->start();
+    if (lost && !stopping_) emit InputLost();
 }
 
 void IO_Tasks::Deliver(const QByteArray& record) {

@@ -32,6 +32,10 @@ class IO_Tasks : public QWidget {
     // Hands a received-DMX record to the helper (status byte, start code, levels).
     void Deliver(const QByteArray& record);
 
+  signals:
+    // A tick ended because the unit could not be reached (after telling the person).
+    void InputLost();
+
   private:
     void SetChannel(int slot, int level);
 

@@ -37,7 +37,9 @@ bool SYS_Status::Updates() const {
         .run([&] {
             if (hushed_) return false;
             const QString latest = AUF_Registry::LoadText(QStringLiteral("Latest_Software"));
-            if (latest.isEmpty()) return false;
+            // A stored value that is no version was told about, once, by the check that
+            // brought it; here it is nothing known, quietly, at every opening.
+            if (!IsVersionText(latest)) return false;
             return IsNewerVersion(latest, appVersion_);
         })
         .value_or(false);

@@ -4,6 +4,7 @@
 #include "core/CoreArt.h"
 #include "core/ErrHandler.h"
 #include "core/StrFormat.h"
+#include "core/Text.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -29,6 +30,7 @@ System_Info::System_Info(QWidget* parent) : HCF_Dialog(parent, QStringLiteral("D
     picture->setPixmap(CoreArt::Device());
     heading_ = new QLabel(this);
     heading_->setObjectName("Label_Name");
+    heading_->setTextFormat(Qt::PlainText);
     QFont big = heading_->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
@@ -49,6 +51,7 @@ QLabel* System_Info::Value(const QString& name, const QString& caption, int row)
     title->setAlignment(Qt::AlignRight | Qt::AlignTop);
     auto* value = new QLabel(this);
     value->setObjectName(name);
+    value->setTextFormat(Qt::PlainText);  // what the unit says, as it says it
     value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Grid(this)->addWidget(title, row, 0);
     Grid(this)->addWidget(value, row, 1);
@@ -71,17 +74,18 @@ void System_Info::Initialise() {
              ErrUnload(this, ErrSYS_Comms, title);
          })}};
     h.run([&] {
-        heading_->setText(h.step([] { return Client::QEL_GetName(); }));
+        heading_->setText(ShownText(h.step([] { return Client::QEL_GetName(); })));
         const QString serial = h.step([] { return Client::QEL_GetSerial(); });
         bool number = false;
         const qlonglong value = serial.trimmed().toLongLong(&number);
         if (!number) throw RunTimeError(kErrTypeMismatch);
         if (value < INT32_MIN || value > INT32_MAX) throw RunTimeError(kErrOverflow);
         serial_->setText(QString::number(value));
-        hardware_->setText(h.step([] { return Client::QEL_GetHardwareRev(); }));
+        hardware_->setText(ShownText(h.step([] { return Client::QEL_GetHardwareRev(); })));
         const QString revision = h.step([] { return Client::QEL_GetFirmwareRev(); });
         const int32_t build = h.step([] { return Client::QEL_GetBuild(); });
-        firmware_->setText(revision + QStringLiteral("\n  Build ") + QString::number(build));
+        firmware_->setText(ShownText(revision) + QStringLiteral("\n  Build ") +
+                           QString::number(build));
         uid_->setText(UidText(h.step([] { return Client::QEL_GetUID(); })));
     });
 }

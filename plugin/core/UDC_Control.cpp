@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <exception>
 
 namespace qel {
 
@@ -58,6 +59,11 @@ QWidget* FindForm(const QString& name) {
 
 UDC_Control::UDC_Control(QObject* parent) : QObject(parent) {
     setObjectName("UDC_Control");
+    flush_.setSingleShot(true);
+    flush_.setInterval(0);
+    connect(&flush_, &QTimer::timeout, this, &UDC_Control::Flush);
+    recover_.setInterval(kRecoverEveryMs);
+    connect(&recover_, &QTimer::timeout, this, &UDC_Control::Recover);
 }
 
 UDC_Control::~UDC_Control() {
@@ -91,32 +97,95 @@ QByteArray UDC_Control::Packet(int length) const {
     return packet;
 }
 
+int UDC_Control::Level(int slot) const {
+    if (slot < 1 || slot > kSlots) throw RunTimeError(kErrSubscript);
+    return levels_[slot - 1];
+}
+
 template <typename F>
 void UDC_Control::Send(F&& send) {
     try {
         send();
     } catch (const PluginError& error) {
-        if (IsLibraryFailure(error.number())) active_ = false;
+        // The failure is told once, by the caller; the levels that follow are kept
+        // until the unit is back.
+        if (IsLibraryFailure(error.number())) Lose();
         throw;
+    }
+}
+
+void UDC_Control::Lose() {
+    pending_ = false;
+    flush_.stop();
+    if (!port_.InUse()) {
+        // No port of ours to look for: the traffic ends, and the next Begin starts it.
+        active_ = false;
+        return;
+    }
+    port_.Lose();
+    if (active_ && !paused_) recover_.start();
+    emit UnitChanged();
+}
+
+void UDC_Control::Recover() {
+    if (!Recovering()) {
+        recover_.stop();
+        return;
+    }
+    if (!port_.Recover()) return;
+    // The person was told of the loss; a unit that goes again while it comes back is
+    // the same loss, looked for again without a further word.
+    try {
+        Resume();
+        recover_.stop();
+    } catch (...) {
+        port_.Lose();
+    }
+    emit UnitChanged();
+}
+
+void UDC_Control::InputLost() {
+    if (active_ && !paused_ && mode_ == 1) Lose();
+}
+
+void UDC_Control::Resume() {
+    if (mode_ == 0) {
+        pending_ = false;
+        flush_.stop();
+        Client::QEL_SendFrame(Packet(frameLength_));
+        std::copy(levels_.begin(), levels_.end(), sent_.begin());
+    } else {
+        IO_Tasks& task = InputTask();
+        connect(&task, &IO_Tasks::InputLost, this, &UDC_Control::InputLost, Qt::UniqueConnection);
+        task.Begin(helper_.data());
     }
 }
 
 void UDC_Control::Begin() {
     Handler h{AppInfo::kProductName + QStringLiteral(" - Start Function")};
     h.run([&] {
-        if (mode_ == 0) {
-            Client::QEL_SendFrame(Packet(frameLength_));
-        } else {
-            InputTask().Begin(helper_.data());
+        // A unit lost meanwhile is looked for once more now, and after that at the
+        // usual pace, without failing the caller: the loss was told when it happened.
+        if (port_.Lost() && !port_.Recover()) {
+            paused_ = false;
+            active_ = true;
+            recover_.start();
+            emit UnitChanged();
+            return;
         }
+        Send([&] { Resume(); });
         paused_ = false;
         active_ = true;
     });
 }
 
 void UDC_Control::Stop() {
+    recover_.stop();
     if (mode_ == 0) {
-        Client::QEL_StopFrame();
+        // What waits to go out is sent by the next Begin with the whole frame.
+        pending_ = false;
+        flush_.stop();
+        if (!port_.Lost()) Client::QEL_StopFrame();
     } else {
         InputTask().Finish();
     }
@@ -133,7 +202,13 @@ void UDC_Control::Finish() {
     if (paused_) {
         paused_ = false;
     } else {
-        Send([&] { Stop(); });
+        try {
+            Send([&] { Stop(); });
+        } catch (...) {
+            active_ = false;
+            recover_.stop();
+            throw;
+        }
     }
     active_ = false;
 }
@@ -141,19 +216,75 @@ void UDC_Control::Finish() {
 void UDC_Control::Update(int slot, int level) {
     if (slot < 1 || slot > kSlots) throw RunTimeError(kErrSubscript);
     levels_[slot - 1] = static_cast<uint8_t>(level);
-    if (!active_ || paused_) {
-        // The next Begin sends the frame: it must reach this slot.
+    if (!active_ || paused_ || port_.Lost() || mode_ != 0) {
+        // The next Begin, or the unit coming back, sends the frame: it must reach
+        // this slot.
         frameLength_ = std::max(frameLength_, slot);
         return;
     }
-    Send([&] {
-        if (slot > frameLength_) {
-            Client::QEL_SendFrame(Packet(slot));
-            frameLength_ = slot;
-        } else {
-            Client::QEL_SendSlot(slot, level);
+    if (!batched_) {
+        Send([&] {
+            if (slot > frameLength_) {
+                Client::QEL_SendFrame(Packet(slot));
+                frameLength_ = slot;
+            } else {
+                Client::QEL_SendSlot(slot, level);
+            }
+            sent_[slot - 1] = static_cast<uint8_t>(level);
+        });
+        return;
+    }
+    pendingLength_ = pending_ ? std::max(pendingLength_, slot) : slot;
+    if (!pending_) {
+        pending_ = true;
+        pendingSince_.start();
+        flush_.start();
+    } else if (pendingSince_.elapsed() >= kFlushAfterMs) {
+        Flush();
+    }
+}
+
+void UDC_Control::Flush() {
+    if (!pending_ || flushing_) return;
+    if (!active_ || paused_ || port_.Lost()) {
+        pending_ = false;
+        return;
+    }
+    pending_ = false;
+    flush_.stop();
+    const int length = std::max(frameLength_, pendingLength_);
+    int changed = 0;
+    int last = 0;
+    for (int i = 0; i < length; ++i) {
+        if (levels_[i] != sent_[i]) {
+            ++changed;
+            last = i + 1;
         }
-    });
+    }
+    std::exception_ptr failure;
+    flushing_ = true;
+    try {
+        Send([&] {
+            if (length > frameLength_ || changed > 1) {
+                Client::QEL_SendFrame(Packet(length));
+                frameLength_ = length;
+            } else if (changed == 1) {
+                Client::QEL_SendSlot(last, levels_[last - 1]);
+            }
+        });
+        std::copy(levels_.begin(), levels_.begin() + length, sent_.begin());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    flushing_ = false;
+    // Levels that came while the command ran go with the next turn.
+    if (pending_) flush_.start();
+    // A failure is the unit's, told once here, since the host's call that set the
+    // levels has long returned. The host's calls go on under the message.
+    if (failure) {
+        Handler h{AppInfo::kProductName + QStringLiteral(" - Channel Update")};
+        h.runInEvent([&] { std::rethrow_exception(failure); });
+    }
 }
 
 }  // namespace qel

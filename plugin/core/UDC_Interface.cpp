@@ -7,18 +7,65 @@
 #include "core/PluginError.h"
 #include "core/UDC_Control.h"
 #include "forms/HCF_Form.h"
+#include "tools/ToolViews.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <vector>
 
 namespace qel {
 
 using namespace ErrTrap;
 
+namespace {
+
+// The plugin objects alive now. Never destroyed: an object may end after the process's
+// other statics.
+std::vector<UDC_Interface*>& Living() {
+    static auto* living = new std::vector<UDC_Interface*>;
+    return *living;
+}
+
+}  // namespace
+
 UDC_Interface::UDC_Interface(QObject* parent)
     : QObject(parent), control_(std::make_unique<UDC_Control>()) {
     setObjectName("UDC_Interface");
     RegisterCoreViews();
+    RegisterToolViews();
+    // Runs as the host's application object ends, before the windows and the library
+    // go: a host may end without Disable or Term, and destroy this object only at exit.
+    // Only while an object lives: the module may be unloaded after the last one.
+    if (Living().empty()) qAddPostRoutine(&UDC_Interface::HostEndingAll);
+    Living().push_back(this);
 }
 
-UDC_Interface::~UDC_Interface() = default;
+UDC_Interface::~UDC_Interface() {
+    auto& living = Living();
+    living.erase(std::remove(living.begin(), living.end(), this), living.end());
+    if (living.empty()) qRemovePostRoutine(&UDC_Interface::HostEndingAll);
+}
+
+void UDC_Interface::HostEndingAll() {
+    for (UDC_Interface* plugin : std::vector<UDC_Interface*>(Living()))
+        plugin->HostEnding();
+}
+
+void UDC_Interface::HostEnding() {
+    // The controller's end releases the port (without a word: nobody is left to tell).
+    control_.reset();
+    // A window cannot outlive the application object; the hidden task window is let go
+    // with the process instead.
+    if (tasks_) {
+        tasks_->Finish();
+        (void)tasks_.release();
+    }
+}
+
+bool UDC_Interface::UnitOnline() const {
+    return !control_ || !control_->Recovering();
+}
 
 template <typename F>
 bool UDC_Interface::Call(F&& body) {

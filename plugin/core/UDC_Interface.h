@@ -21,6 +21,10 @@ class UDC_Interface : public QObject {
     Q_OBJECT
     Q_PROPERTY(int ErrorNumber READ ErrorNumber)
     Q_PROPERTY(QString ErrorDescription READ ErrorDescription)
+    // False while the unit has gone away during the traffic and is being looked for:
+    // SetChannel then still answers True, since the level is kept and reaches the unit
+    // as soon as it is back.
+    Q_PROPERTY(bool UnitOnline READ UnitOnline)
 
   public:
     explicit UDC_Interface(QObject* parent = nullptr);
@@ -36,6 +40,7 @@ class UDC_Interface : public QObject {
 
     int ErrorNumber() const { return errorNumber_; }
     QString ErrorDescription() const { return errorDescription_; }
+    bool UnitOnline() const;
 
     // The controller while the plugin lives (between creation and Term); for tests.
     UDC_Control* Control() const { return control_.get(); }
@@ -48,6 +53,11 @@ class UDC_Interface : public QObject {
     UDC_Control& Controller();
     // Opens the main window modally with the controller as its data object.
     void ShowMainWindow();
+    // The host's program is ending with the plugin still holding its unit (no Disable
+    // or Term): the unit is released while the library and the windows are still there,
+    // and nothing is left for this object's own end.
+    void HostEnding();
+    static void HostEndingAll();
 
     std::unique_ptr<UDC_Control> control_;
     std::unique_ptr<IO_Tasks> tasks_;

@@ -124,14 +124,20 @@ bool HasControl(const QString& text) {
     return false;
 }
 
-void ReadPairs(const QByteArray& bytes, UpdateReply& reply) {
+// False when the body holds more parts than a reply may.
+bool ReadPairs(const QByteArray& bytes, UpdateReply& reply) {
     QString body;
     for (const QString& line : QString::fromLatin1(bytes).split(QLatin1StringView("\r\n"))) {
         body += line.trimmed();
     }
+    QStringList parts;
     for (const QString& piece : body.split(QLatin1Char('&'))) {
         const QString part = piece.trimmed();
         if (part.isEmpty()) continue;  // "a=1&&b=2" or a trailing "&": nothing there
+        parts.append(part);
+    }
+    if (parts.size() > kUpdateReplyMaxParts) return false;
+    for (const QString& part : parts) {
         if (!part.contains(QLatin1Char('='))) {
             reply.skipped.append(part);
             continue;
@@ -144,6 +150,7 @@ void ReadPairs(const QByteArray& bytes, UpdateReply& reply) {
         }
         reply.pairs.push_back({key, value});
     }
+    return true;
 }
 
 }  // namespace
@@ -199,7 +206,10 @@ UpdateReply ParseUpdateReply(const QByteArray& block, bool serverClosed) {
                             : body.problem;
         return reply;
     }
-    ReadPairs(body.bytes, reply);
+    if (!ReadPairs(body.bytes, reply)) {
+        reply.problem = QStringLiteral("the reply holds too many values");
+        return reply;
+    }
     reply.outcome = UpdateReply::Outcome::Ok;
     return reply;
 }

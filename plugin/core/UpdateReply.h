@@ -9,6 +9,7 @@
 // of a body that cannot be stored are left out one by one and listed: a part without
 // "=", a key that is empty or holds anything but letters, digits, "_", "-" and "." (it
 // would name a value outside the "Latest_" values), a value with control characters.
+// A body of more than kUpdateReplyMaxParts parts is not read at all.
 #pragma once
 
 #include <QByteArray>
@@ -21,6 +22,9 @@ namespace qel {
 
 // How much of a reply the update check reads.
 inline constexpr int kUpdateReplyBlock = 2048;
+// How many parts a body may hold. The server sends a handful; each part it may send
+// becomes a stored value, so a body of more is refused as unreadable.
+inline constexpr int kUpdateReplyMaxParts = 16;
 
 struct UpdatePair {
     QString key;  // stored as "Latest_" + key

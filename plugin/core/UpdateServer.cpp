@@ -63,7 +63,7 @@ ServerAddress UpdateServer() {
         text = AUF_Registry::LoadText(kUpdateServerSetting, WebPages::kServerHost);
     const auto server = ParseServerAddress(text);
     if (!server)
-        ErrTrap::LocalError(QStringLiteral("The update server address ") + Quote(text) +
+        ErrTrap::LocalError(QStringLiteral("The update server address ") + Quote(ShownText(text)) +
                             QStringLiteral(" is not valid"));
     return *server;
 }

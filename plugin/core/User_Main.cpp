@@ -112,6 +112,7 @@ User_Main::User_Main(QWidget* parent) : HCF_Dialog(parent) {
     statusBar->setSizeGripEnabled(false);
     status_ = new QLabel(statusBar);
     status_->setObjectName("Panel_Status");
+    status_->setTextFormat(Qt::PlainText);
     statusBar->addWidget(status_, 1);
 
     auto* grid = new QGridLayout;
@@ -199,6 +200,9 @@ void User_Main::Initialise() {
                        QStringLiteral(" not handled"));
         }
         control_ = form->Data<UDC_Control>();
+        // A unit lost or found again during the traffic shows in the status at once.
+        connect(control_, &UDC_Control::UnitChanged, this, &User_Main::UpdateView,
+                Qt::UniqueConnection);
         Setup();
     });
 }
@@ -230,7 +234,10 @@ void User_Main::UpdateView() {
         frameOff_->setVisible(!connected);
         frameOn_->setVisible(connected);
         rdm_->setEnabled(connected);
-        status_->setText(connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected"));
+        // A unit lost during the traffic is still the plugin's, and being looked for.
+        status_->setText(!connected                ? QStringLiteral("Disconnected")
+                         : Control().Port().Lost() ? QStringLiteral("Searching...")
+                                                   : QStringLiteral("Connected"));
     });
 }
 
@@ -262,12 +269,23 @@ void User_Main::Seize() {
 }
 
 void User_Main::Release() {
+    // Asked by the connection window: its failures are this window's, as when the
+    // person disconnects here; what is not handled here goes on to the asker.
+    RunConnection(
+        kName + QStringLiteral(" - Action Port Release"), [this] { ReleasePort(); }, false);
+}
+
+void User_Main::ReleasePort() {
     plugOn_->setEnabled(false);
-    struct Enable {
-        ImageButton* image;
-        ~Enable() { image->setEnabled(true); }
-    } enable{plugOn_};
-    Control().Port().Release();
+    try {
+        Control().Port().Release();
+    } catch (...) {
+        // The port is released whatever the library said: the window must say so.
+        plugOn_->setEnabled(true);
+        UpdateView();
+        throw;
+    }
+    plugOn_->setEnabled(true);
     UpdateView();
 }
 
@@ -278,13 +296,18 @@ void User_Main::ConnectFailed() {
     status_->setText(QStringLiteral("Disconnected"));
 }
 
-void User_Main::RunConnection(const QString& location, const std::function<void()>& action) {
+void User_Main::RunConnection(const QString& location, const std::function<void()>& action,
+                              bool inEvent) {
     Handler h{location,
               {On(ErrSYS_Comms).then([this](const PluginError&) { ConnectFailed(); }),
                On(ErrAPI_Connection)
                    .show(QStringLiteral("Local Device Connection"))
                    .then([this](const PluginError&) { ConnectFailed(); })}};
-    h.runInEvent(action);
+    if (inEvent) {
+        h.runInEvent(action);
+    } else {
+        h.run(action);
+    }
 }
 
 void User_Main::Connect(const QString& procedure) {
@@ -292,7 +315,7 @@ void User_Main::Connect(const QString& procedure) {
 }
 
 void User_Main::Disconnect() {
-    RunConnection(kName + QStringLiteral(" - Action Port Release"), [this] { Release(); });
+    RunConnection(kName + QStringLiteral(" - Action Port Release"), [this] { ReleasePort(); });
 }
 
 void User_Main::OpenView(const QString& procedure, const QString& view, QObject* data) {
@@ -316,8 +339,11 @@ void User_Main::DeviceClick() {
 }
 
 void User_Main::DevicePopUp(const QPoint& where) {
-    UpdateView();
-    popUp_->popup(where);
+    Handler h{kName + QStringLiteral(".Image_Device_MouseUp")};
+    h.runInEvent([&] {
+        UpdateView();
+        popUp_->popup(where);
+    });
 }
 
 // Both status objects answer Updates and Hush the same way.
@@ -348,7 +374,8 @@ void User_Main::FirmwareUpdatePrompt() {
 
 void User_Main::SelectProgFile() {
     Handler h{kName + QStringLiteral(".SelectProgFile"),
-              {Otherwise().show(QStringLiteral("Firmware Upload")).passOn()}};
+              {On(ErrSYS_Local).show(QStringLiteral("Firmware Upload")).absorb(),
+               Otherwise().show(QStringLiteral("Firmware Upload")).passOn()}};
     h.runInEvent([&] {
         CDW_FileFind find;
         find.AddFilter(QStringLiteral("Flash Files "), QStringLiteral("FUD"));

@@ -59,7 +59,9 @@ class User_Main : public HCF_Dialog, public FDF_PortEI {
     void ConnectFailed();
     // Runs a connect or disconnect: a failure to reach the unit leaves the window
     // disconnected, a failing port is told under its own title first.
-    void RunConnection(const QString& location, const std::function<void()>& action);
+    void RunConnection(const QString& location, const std::function<void()>& action,
+                       bool inEvent = true);
+    void ReleasePort();
 
     QPointer<UDC_Control> control_;
 

@@ -19,6 +19,19 @@ int Part(const QString& text) {
 
 }  // namespace
 
+bool IsVersionText(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() > 3) return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 5) return false;
+        for (QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        }
+        if (part.toInt() > 32767) return false;
+    }
+    return true;
+}
+
 std::array<int, 3> VersionParts(const QString& version) {
     const QStringList parts = version.split(QLatin1Char('.'));
     std::array<int, 3> result{};

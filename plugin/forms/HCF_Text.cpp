@@ -185,7 +185,11 @@ void HCF_Text::mousePress(QMouseEvent* e) {
 }
 
 bool HCF_Text::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != box_) return false;
+    // A line edit being destroyed before this object still sends events (the focus
+    // leaving it) from a destructor where it is no longer a line edit: those are not for
+    // us, and it must not be used as one. Asking its class first is safe at any stage.
+    auto* line = qobject_cast<QLineEdit*>(watched);
+    if (line == nullptr || line != box_) return false;
     // Every event passes here (paint, timers): the handler is made only for those handled.
     const auto guarded = [this](auto&& body) {
         ErrTrap::Handler handler{QStringLiteral("HCF_Text.") + Name()};

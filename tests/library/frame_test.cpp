@@ -203,13 +203,39 @@ TEST_F(Exchange, NoReplyIsATimeoutAfterOneWaitAndThePurgeComesBack) {
     EXPECT_EQ(lastPurge + 1, lastWrite);
 }
 
-TEST_F(Exchange, WaitingCostsFewPolls) {
+// Waiting out the timeout is a wait on the port (the driver's read with the whole
+// milliseconds of the per-byte wait, the clock the rest), not polling.
+TEST_F(Exchange, WaitingOutTheTimeoutWaitsOnThePort) {
     const int64_t sleeps0 = clock().Sleeps();
     const size_t polls0 = driver().Count(Op::kQueueLength);
+    const size_t reads0 = driver().Count(Op::kRead);
     EXPECT_EQ(RunCommand({0x01}).result, -3);
-    // 1 s at sleeps of at most 1 ms: about a thousand polls, not a spin.
-    EXPECT_LT(clock().Sleeps() - sleeps0, 1100);
-    EXPECT_LT(driver().Count(Op::kQueueLength) - polls0, 1100u);
+    EXPECT_LE(clock().Sleeps() - sleeps0, 2);
+    EXPECT_LE(driver().Count(Op::kQueueLength) - polls0, 3u);
+    EXPECT_LE(driver().Count(Op::kRead) - reads0, 2u);
+    EXPECT_EQ(driver().Timeouts().back(), (std::pair<uint32_t, uint32_t>{1004, 1000}));
+}
+
+// A reply that comes late is taken the moment each byte comes: the call ends when the
+// last byte arrives, whatever the gaps.
+TEST_F(Exchange, ALateReplyIsTakenWhenItComes) {
+    struct Case {
+        Duration first, gap;
+    };
+    const Case cases[] = {
+        {std::chrono::microseconds(700), Duration::zero()},
+        {milliseconds(1), std::chrono::microseconds(30)},
+        {std::chrono::microseconds(1), milliseconds(3)},
+        {milliseconds(1004), Duration::zero()},  // in the wait's last millisecond
+    };
+    for (const Case& c : cases) {
+        const Bytes reply = ReplyFrame(0x01, 0);
+        ReplyWith(reply, c.first, c.gap);
+        const auto t0 = clock().Now();
+        EXPECT_EQ(RunCommand({0x01}).result, 0);
+        EXPECT_EQ(clock().Now() - t0, c.first + c.gap * static_cast<int64_t>(reply.size() - 1))
+            << c.first.count();
+    }
 }
 
 TEST_F(Exchange, WrongFrameTypeIsAFrameMismatchAndPurges) {
@@ -293,7 +319,7 @@ TEST_F(Exchange, EmptyReadIsNotUsed) {
 
 TEST_F(Exchange, PortFailureDuringCollectionEndsAtOnce) {
     ReplyWith(ReplyFrame(0x01, 0), milliseconds(500));
-    driver().StatusAt(Op::kQueueLength, 3, 4);
+    driver().StatusAt(Op::kRead, 0, 4);  // the wait on the port fails
     const auto t0 = clock().Now();
     EXPECT_EQ(RunCommand({0x01}).result, -1);
     EXPECT_LT(clock().Now() - t0, milliseconds(1));

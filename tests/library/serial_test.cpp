@@ -218,5 +218,42 @@ TEST(SerialDriverTest, LongNamesAreCutAt64WithoutNul) {
     ::unsetenv("QELIO32_PORTS");
 }
 
+// One program per unit: while one driver (standing in for another program) holds the
+// unit, a second open is refused as a port that cannot be opened, the reason on standard
+// error; the unit opens again once it is released. The superuser is kept out too.
+TEST(SerialDriverTest, AUnitInUseIsRefusedToASecondOpener) {
+    PtyPeer peer;
+    ::setenv("QELIO32_PORTS", peer.PortsEntry("DMX-QEL").c_str(), 1);
+    auto holder = qelio::MakeDriver("serial");
+    auto second = qelio::MakeDriver("serial");
+    uint32_t count = 0;
+    ASSERT_EQ(holder->ListCount(&count), qelio::kDriverOk);
+    ASSERT_EQ(second->ListCount(&count), qelio::kDriverOk);
+    qelio::DriverHandle held = 0;
+    ASSERT_EQ(holder->Open(0, &held), qelio::kDriverOk);
+
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    qelio::DriverHandle refused = 0;
+    const int32_t status = second->Open(0, &refused);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(err[1]);
+    char text[256] = {};
+    const ssize_t n = ::read(err[0], text, sizeof text - 1);
+    ::close(err[0]);
+    EXPECT_EQ(status, qelio::kDriverDeviceNotOpened);
+    EXPECT_EQ(std::string(text, n > 0 ? static_cast<size_t>(n) : 0),
+              "qelio32: " + peer.SlavePath() + " is in use by another program\n");
+
+    EXPECT_EQ(holder->Close(held), qelio::kDriverOk);
+    qelio::DriverHandle later = 0;
+    EXPECT_EQ(second->Open(0, &later), qelio::kDriverOk);
+    EXPECT_EQ(second->Close(later), qelio::kDriverOk);
+    ::unsetenv("QELIO32_PORTS");
+}
+
 }  // namespace
 }  // namespace qeltest

@@ -177,6 +177,49 @@ TEST_F(MovingHead, ManufacturerParametersDescribeThemselves) {
               "Fan %d running slow at %d rpm");
 }
 
+TEST_F(MovingHead, DescriptionsCoverTheOddAnswers) {
+    // Without a description the answer is the fixed part alone.
+    Bytes bare = Get(pid::kParameterDescription, {0x80, 0x05}).data;
+    ASSERT_EQ(bare.size(), 20u);
+    EXPECT_EQ(GetBe16(bare, 0), 0x8005);
+    EXPECT_EQ(Get(0x8005).data, (Bytes{0}));
+    // A parameter the firmware cannot describe still answers for itself.
+    EXPECT_EQ(Get(pid::kParameterDescription, {0x80, 0x06}).status,
+              status::kRdmNackBase + rdm::kNrFormatError);
+    EXPECT_EQ(Get(0x8006).status, status::kOk);
+    std::vector<uint16_t> pids = Pids(Get(pid::kSupportedParameters).data);
+    EXPECT_EQ(std::count(pids.begin(), pids.end(), 0x8005), 1);
+    EXPECT_EQ(std::count(pids.begin(), pids.end(), 0x8006), 1);
+    EXPECT_EQ(Text(Get(pid::kStatusIdDescription, {0x80, 0x03}).data), "Motor %d stalled, code %x");
+    // Its status messages use every kind of placeholder: a sensor, a slot, numbers and a
+    // code in hexadecimal.
+    Bytes messages = Get(pid::kStatusMessages, {rdm::kStatusAdvisory}).data;
+    ASSERT_EQ(messages.size(), 4u * 9);
+    std::vector<uint16_t> ids;
+    for (size_t at = 0; at < messages.size(); at += 9)
+        ids.push_back(GetBe16(messages, at + 3));
+    EXPECT_EQ(ids, (std::vector<uint16_t>{0x0021, 0x0050, 0x8001, 0x8003}));
+}
+
+TEST(Hazer, SensorsCoverThePrefixGroups) {
+    RigHarness h("unit U\nfixture hazer uid=7FF1:00000A01\n");
+    ASSERT_EQ(h.Discover(), 1);
+    EXPECT_EQ(h.Get(1, 0, pid::kDeviceInfo).data[18], 5);
+    // (unit, prefix) of each sensor: litres, volts in millivolts, tenths of millivolts,
+    // watts in tens of kilowatts, ohms in hundredths of milliohms.
+    const std::vector<std::pair<int, int>> expected = {{14, 3}, {2, 3}, {2, 4}, {10, 20}, {9, 5}};
+    for (uint8_t n = 0; n < expected.size(); ++n) {
+        Bytes def = h.Get(1, 0, pid::kSensorDefinition, {n}).data;
+        ASSERT_GE(def.size(), 13u) << int(n);
+        EXPECT_EQ(def[0], n);
+        EXPECT_EQ(def[2], expected[n].first) << int(n);
+        EXPECT_EQ(def[3], expected[n].second) << int(n);
+        EXPECT_EQ(h.Get(1, 0, pid::kSensorValue, {n}).data.size(), 9u);
+    }
+    EXPECT_EQ(h.Get(1, 0, pid::kSensorDefinition, {5}).status,
+              status::kRdmNackBase + rdm::kNrDataOutOfRange);
+}
+
 TEST(DimmerRack, SubDevicesHaveTheirOwnAddressesAndLabels) {
     RigHarness h("unit U\nfixture dimmer-rack uid=7FF2:00001206\n");
     ASSERT_EQ(h.Discover(), 1);
@@ -188,7 +231,12 @@ TEST(DimmerRack, SubDevicesHaveTheirOwnAddressesAndLabels) {
     for (uint16_t s = 1; s <= 6; ++s) {
         Bytes info = h.Get(1, s, pid::kDeviceInfo).data;
         EXPECT_EQ(GetBe16(info, 14), 100 + s);
-        EXPECT_EQ(Text(h.Get(1, s, pid::kDeviceLabel).data), "Dimmer " + std::to_string(s));
+        if (s <= 4) {
+            EXPECT_EQ(Text(h.Get(1, s, pid::kDeviceLabel).data), "Dimmer " + std::to_string(s));
+        } else {
+            EXPECT_EQ(h.Get(1, s, pid::kDeviceLabel).status,
+                      status::kRdmNackBase + rdm::kNrUnknownPid);
+        }
     }
     EXPECT_EQ(h.Get(1, 7, pid::kDeviceInfo).status,
               status::kRdmNackBase + rdm::kNrSubDeviceOutOfRange);

@@ -100,6 +100,60 @@ TEST(Rig, ErrorsNameTheLineAndTheProblem) {
     EXPECT_NE(error.find("default"), std::string::npos);
 }
 
+TEST(Rig, UnplugScheduleOption) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* text;
+        const char* message;  // empty: parses
+        Duration every{}, away{};
+    };
+    const Case cases[] = {
+        {"unit U unplug=30s:3s\n", "", 30s, 3s},
+        {"unit U unplug=1.5s:250ms\n", "", 1500ms, 250ms},
+        {"unit U\n", "", 0s, 0s},
+        {"unit U unplug=3s:3s\n",
+         "line 1: unplug wants a time away (FOR) above zero and shorter than EVERY"},
+        {"unit U unplug=3s:0s\n",
+         "line 1: unplug wants a time away (FOR) above zero and shorter than EVERY"},
+        {"unit U unplug=30s\n", "line 1: unplug wants EVERY:FOR, two durations such as 30s:3s"},
+        {"unit U unplug=30:3s\n", "line 1: unplug wants EVERY:FOR, two durations such as 30s:3s"},
+        {"unit U unplug=-1s:1s\n", "line 1: unplug wants EVERY:FOR, two durations such as 30s:3s"},
+        {"unit U unplug=\n", "line 1: unplug wants EVERY:FOR, two durations such as 30s:3s"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto rig = Rig::Parse(c.text, &error);
+        EXPECT_EQ(error, c.message) << c.text;
+        if (!rig) continue;
+        EXPECT_EQ(rig->Plug(0).every, c.every) << c.text;
+        EXPECT_EQ(rig->Plug(0).away, c.away) << c.text;
+    }
+}
+
+TEST(Rig, UnplugScheduleTimesTheAbsences) {
+    using namespace std::chrono_literals;
+    const PlugSchedule p{10s, 2s};
+    struct Case {
+        Duration since;
+        int64_t absences;
+        bool present;
+        Duration next;
+    };
+    const Case cases[] = {
+        {0s, 0, true, 10s},  {9999ms, 0, true, 10s}, {10s, 1, false, 12s}, {11999ms, 1, false, 12s},
+        {12s, 1, true, 20s}, {20s, 2, false, 22s},   {35s, 3, true, 40s},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(p.AbsencesBegun(c.since), c.absences) << c.since.count();
+        EXPECT_EQ(p.PresentAt(c.since), c.present) << c.since.count();
+        EXPECT_EQ(p.NextChange(c.since), c.next) << c.since.count();
+    }
+    const PlugSchedule never;
+    EXPECT_TRUE(never.PresentAt(1h));
+    EXPECT_EQ(never.AbsencesBegun(1h), 0);
+    EXPECT_EQ(never.NextChange(1h), Duration::max());
+}
+
 // A test whose rig text is wrong fails with the parser's message and carries on with a bare
 // unit instead of crashing the whole run.
 TEST(RigHarness, ARigThatDoesNotParseFailsTheTest) {

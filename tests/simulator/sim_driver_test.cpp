@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "sim_library_fixture.h"
 
@@ -116,6 +117,67 @@ TEST_F(SimDriverTest, AUnitPulledAloneIsMissing) {
     EXPECT_EQ(Exchange({0x04}).status, QIO_ERR_PORTDATAIO);
     EXPECT_EQ(Exchange({0x04}).status, QIO_ERR_PORTSEARCH);
     EXPECT_EQ(QIO_PortCount(), 0);
+}
+
+// The rig's schedule pulls the unit by itself: the exchange in flight fails, the unit is
+// missing while away, and once back it opens again having lost its output (power).
+TEST_F(SimDriverTest, ScheduledUnplugTakesTheUnitAwayAndBack) {
+    UseRig("unit U unplug=10s:2s\n");
+    ASSERT_EQ(QIO_OpenPort(1), 1);
+    EXPECT_EQ(Exchange({0x22, 0x00, 0x00, 0x10, 0x20}).status, 0);  // a frame of 3 slots
+    EXPECT_TRUE(driver_->Rig().GetUnit(0).Output().Current().sending);
+    clock_->Advance(9s);
+    EXPECT_EQ(Exchange({0x04}).status, 0);
+    EXPECT_TRUE(driver_->Present(0));
+    clock_->Advance(1s);
+    EXPECT_FALSE(driver_->Present(0));
+    EXPECT_EQ(Exchange({0x04}).status, QIO_ERR_PORTDATAIO);
+    EXPECT_EQ(Exchange({0x04}).status, QIO_ERR_PORTSEARCH);
+    EXPECT_EQ(QIO_PortCount(), 0);
+    clock_->Advance(2s);
+    EXPECT_EQ(QIO_PortCount(), 1);
+    ASSERT_EQ(QIO_OpenPort(1), 1);
+    EXPECT_EQ(Exchange({0x04}).status, 0);
+    const qelsim::DmxFrame after = driver_->Rig().GetUnit(0).Output().Current();
+    EXPECT_FALSE(after.sending);
+    EXPECT_TRUE(after.levels.empty());
+    // The next absence comes ten seconds after the first began.
+    clock_->Advance(8s);
+    EXPECT_EQ(Exchange({0x04}).status, QIO_ERR_PORTDATAIO);
+}
+
+// A call waiting for a reply in time (real clock here) ends when the unit is pulled, not
+// when its per-byte wait of over a second runs out.
+TEST_F(SimDriverTest, PullingTheUnitEndsAWaitingCall) {
+    qelio::InstallClock(nullptr);
+    UseRig("unit U\ndisturb silence\n");
+    ASSERT_EQ(QIO_OpenPort(1), 1);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::thread puller([this] {
+        std::this_thread::sleep_for(20ms);
+        driver_->Unplug(0);
+    });
+    const int32_t status = Exchange({0x04}).status;
+    const auto waited = std::chrono::steady_clock::now() - t0;
+    puller.join();
+    EXPECT_EQ(status, QIO_ERR_PORTDATAIO);
+    EXPECT_LT(waited, 800ms);
+}
+
+TEST_F(SimDriverTest, ToggleAndTheActiveSimDriver) {
+    UseRig(kTwoUnits);
+    ASSERT_EQ(qelio::ActiveSimDriver(), driver_);
+    EXPECT_TRUE(driver_->ToggleUnplugged(1));
+    EXPECT_FALSE(driver_->Present(1));
+    EXPECT_TRUE(driver_->Present(0));
+    EXPECT_EQ(QIO_PortCount(), 1);
+    EXPECT_FALSE(driver_->ToggleUnplugged(1));
+    EXPECT_EQ(QIO_PortCount(), 2);
+    driver_->Replug(1);  // a unit that is in stays in
+    EXPECT_EQ(QIO_PortCount(), 2);
+    qelio::InstallDriver(qelio::MakeDriver("serial"));
+    driver_ = nullptr;
+    EXPECT_EQ(qelio::ActiveSimDriver(), nullptr);
 }
 
 TEST_F(SimDriverTest, DisturbedRepliesGiveTheFrameFailures) {

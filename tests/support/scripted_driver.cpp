@@ -96,6 +96,7 @@ void ScriptedDriver::Arrive(const Bytes& bytes, Duration after, Duration gap) {
         incoming_.push_back({at, b});
         at += gap;
     }
+    arrived_.notify_all();
 }
 
 void ScriptedDriver::EmptyReadAt(size_t nthRead) {
@@ -234,13 +235,14 @@ int32_t ScriptedDriver::SetTimeouts(qelio::DriverHandle handle, uint32_t readMs,
     std::lock_guard<std::mutex> lock(mutex_);
     const int32_t s = Next(Op::kSetTimeouts, static_cast<int64_t>(handle));
     timeouts_.push_back({readMs, writeMs});
+    if (s == 0) readTimeout_ = std::chrono::milliseconds(readMs);
     return s;
 }
 
 int32_t ScriptedDriver::Read(qelio::DriverHandle handle, uint8_t* buffer, uint32_t count,
                              uint32_t* got) {
-    const auto now = qelio::ActiveClock().Now();
-    std::lock_guard<std::mutex> lock(mutex_);
+    qelio::Clock& clock = qelio::ActiveClock();
+    std::unique_lock<std::mutex> lock(mutex_);
     const size_t nth = opCount_[Op::kRead];
     const int32_t s = Next(Op::kRead, static_cast<int64_t>(handle));
     *got = 0;
@@ -249,13 +251,22 @@ int32_t ScriptedDriver::Read(qelio::DriverHandle handle, uint8_t* buffer, uint32
         buffer[0] = 0xEE;  // not delivered: the count says 0
         return 0;
     }
-    uint32_t n = 0;
-    while (n < count && !incoming_.empty() && incoming_.front().at <= now) {
-        buffer[n++] = incoming_.front().byte;
-        incoming_.pop_front();
+    // Waits, on the library's clock, up to the read time-out for a byte to arrive.
+    const auto deadline = clock.Now() + readTimeout_;
+    for (;;) {
+        const auto now = clock.Now();
+        uint32_t n = 0;
+        while (n < count && !incoming_.empty() && incoming_.front().at <= now) {
+            buffer[n++] = incoming_.front().byte;
+            incoming_.pop_front();
+        }
+        if (n > 0 || now >= deadline) {
+            *got = n;
+            return 0;
+        }
+        const auto wake = incoming_.empty() ? deadline : std::min(deadline, incoming_.front().at);
+        clock.WaitUntil(lock, arrived_, wake);
     }
-    *got = n;
-    return 0;
 }
 
 int32_t ScriptedDriver::Purge(qelio::DriverHandle handle, uint32_t mask) {

@@ -5,11 +5,12 @@
 //   the n-th call of one operation, or at every call of an operation;
 // - replies: bytes that arrive at chosen times on the clock the library uses (a
 //   TestClock makes the gaps free), usually queued by a responder that sees each frame
-//   the library writes;
+//   the library writes; a read waits for them up to its time-out, as a port does;
 // - a log of every call, the frames written, purges and reloads.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -124,6 +125,8 @@ class ScriptedDriver final : public qelio::Driver {
     std::vector<Bytes> writes_;
     std::vector<std::pair<uint32_t, uint32_t>> timeouts_;
     std::deque<Incoming> incoming_;
+    std::condition_variable arrived_;  // Arrive queued bytes
+    Duration readTimeout_{};
     Responder responder_;
     qelio::DriverHandle nextHandle_ = 0x100;
     qelio::DriverHandle lastHandle_ = 0;

@@ -161,6 +161,33 @@ TEST_F(ErrHandlerTest, OwnCasesComeBeforeTheDefaults) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(ErrHandlerTest, ListsOwnOtherwiseLeavesTheLocalErrorToBeShownAndAbsorbed) {
+    struct Row {
+        const char* name;
+        bool closes;  // the list's Otherwise() ends by closing the view
+    };
+    for (const Row row : {Row{"absorbing", false}, Row{"closing", true}}) {
+        SCOPED_TRACE(row.name);
+        ui.messages.clear();
+        int closedWith = -1;
+        Handler h{"Device_Manage.Initialise",
+                  {row.closes ? Otherwise().show().then(
+                                    [&](const PluginError& e) { closedWith = e.number(); })
+                              : Otherwise().absorb()}};
+        EXPECT_FALSE(h.run([] { LocalError(QStringLiteral("Class object \"X\" not handled")); }));
+        EXPECT_EQ(closedWith, -1);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].title, QStringLiteral("Device_Manage.Initialise"));
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral("Class object \"X\" not handled"));
+
+        // Every other failure still reaches the list's Otherwise().
+        ui.messages.clear();
+        EXPECT_FALSE(h.run([] { Fail(ErrQEL_SystemBusy); }));
+        EXPECT_EQ(closedWith, row.closes ? ErrQEL_SystemBusy : -1);
+        EXPECT_EQ(ui.messages.size(), row.closes ? 1u : 0u);
+    }
+}
+
 TEST_F(ErrHandlerTest, ZeroSelectsRunTimeErrors) {
     Handler h{"C.P", {On(0).show("Arithmetic").absorb()}};
     EXPECT_FALSE(h.run([] { throw RunTimeError(kErrOverflow); }));

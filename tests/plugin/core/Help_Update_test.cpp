@@ -13,6 +13,7 @@
 #include "forms/HCF_Form.h"
 #include "support/GTestQt.h"
 #include "support/OpenedLinks.h"
+#include "support/RealBoxes.h"
 #include "support/ScriptedUi.h"
 #include "support/ViewSession.h"
 
@@ -29,6 +30,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <random>
+
+#include <sys/socket.h>
 
 namespace qel {
 namespace {
@@ -44,6 +48,7 @@ class ScriptedServer : public QObject {
         Reply,    // `reply`, in `pieces` parts `pauseMs` apart, then close (or not)
         Silent,   // accept and never answer
         HangUp,   // close without a word
+        Reset,    // reset the connection without a word
         Endless,  // data for as long as the other side reads
     };
 
@@ -83,6 +88,14 @@ class ScriptedServer : public QObject {
             case Answer::HangUp:
                 peer->disconnectFromHost();
                 break;
+            case Answer::Reset: {
+                // Closing with a zero linger time sends a reset, not a close.
+                const linger hard{1, 0};
+                setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                           sizeof hard);
+                peer->abort();
+                break;
+            }
             case Answer::Endless:
                 QObject::connect(peer, &QTcpSocket::bytesWritten, this, [this, peer] {
                     if (peer->bytesToWrite() < 65536 && endlessSent < (64 << 20)) Flood(peer);
@@ -469,6 +482,167 @@ TEST_F(HelpUpdateTest, WhileTheServerIsAsked) {
     for (const auto& m : ui.messages)
         ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
     EXPECT_FALSE(ui.busyPointer());
+}
+
+// The same checks with the real message boxes, each answered by a click as a person
+// answers it. A real box runs its own event loop, in which the socket, the deadline and
+// the closing of the window go on; the window, the test program and the settings must
+// come through whatever the server does.
+class HelpUpdateRealBoxTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { HCF_Form::RegisterView<Help_Update>(Help_Update::kName); }
+    void SetUp() override {
+        setenv(kUpdateServerVariable, server.address().toLatin1().constData(), 1);
+        AUF_Registry::SaveValue("Latest_Software", QStringLiteral("1.0.71"));
+        Help_Update::SetAnswerTime(2000);
+    }
+    void TearDown() override { unsetenv(kUpdateServerVariable); }
+
+    // Opens the window and waits until the check is over and its boxes answered; true
+    // when the window was still open then (it is closed afterwards).
+    bool Check() {
+        bool open = false;
+        OpenModal("Help_Update", nullptr, [&](QWidget& view) {
+            QPointer<QWidget> alive(&view);
+            (void)QTest::qWaitFor([&] { return !alive || !Ui().busyPointer(); }, 20000);
+            test::Pause(100);  // a box shown at the end of the check is answered
+            open = alive && alive->isVisible();
+            if (alive) QTest::mouseClick(Find<QPushButton>(view, "Button_Exit"), Qt::LeftButton);
+        });
+        EXPECT_FALSE(Ui().busyPointer());
+        return open;
+    }
+
+    test::RealBoxes boxes;
+    test::OpenedLinks links;
+    ScriptedServer server;
+};
+
+QByteArray RandomBytes(size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    QByteArray bytes;
+    for (size_t i = 0; i < count; ++i)
+        bytes.append(static_cast<char>(random() & 0xFF));
+    return bytes;
+}
+
+bool HasControlCharacters(const QString& text) {
+    for (QChar c : text) {
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\r') &&
+            c != QLatin1Char('\n'))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(HelpUpdateRealBoxTest, TheHostSurvivesWhateverTheServerDoes) {
+    const QString unreadable = QStringLiteral("The reply from the server could not be read: ");
+    QByteArray flood;
+    for (int i = 0; i < 40; ++i)
+        flood += "Key" + QByteArray::number(i) + "=1&";
+    struct Row {
+        const char* what;
+        ScriptedServer::Answer answer;
+        QByteArray reply;
+        bool stays;     // the window is still open after the box
+        QString title;  // of the one box shown; empty: none is
+        QString text;   // of that box; empty: not compared (garbage)
+    };
+    const Row rows[] = {
+        {"closes without answering",
+         ScriptedServer::Answer::HangUp,
+         {},
+         false,
+         "Server Connection Error",
+         "The update server closed the connection without answering"},
+        {"resets the connection",
+         ScriptedServer::Answer::Reset,
+         {},
+         false,
+         "Server Connection Error",
+         {}},
+        {"says nothing",
+         ScriptedServer::Answer::Silent,
+         {},
+         false,
+         "Server Connection Error",
+         "The update server did not answer in time"},
+        {"markup in the status line", ScriptedServer::Answer::Reply,
+         "HTTP/1.1 <a\thref=\"http://x.invalid/\">Click\there</a>\r\n\r\n", true,
+         "Checking for Updates",
+         "Error Code <a\u2409href=\"http://x.invalid/\">Click\u2409here</a> returned from server"},
+        {"markup in the version", ScriptedServer::Answer::Reply,
+         Ok("Software=1.0.99.<h1>Your licence has expired</h1>"), true, "Update Information",
+         "Server Data Error\r\n[1.0.99.<h1>Your licence has expired</h1>]"},
+        {"a version that overflows", ScriptedServer::Answer::Reply, Ok("Software=1.70000.0"), true,
+         "Update Information", "Server Data Error\r\n[1.70000.0]"},
+        {"a flood of pairs", ScriptedServer::Answer::Reply, Ok(flood), true, "Checking for Updates",
+         unreadable + "the reply holds too many values"},
+        {"random bytes",
+         ScriptedServer::Answer::Reply,
+         RandomBytes(700, 17),
+         true,
+         "Checking for Updates",
+         {}},
+        {"random bytes after a good status line",
+         ScriptedServer::Answer::Reply,
+         "HTTP/1.1 200 OK\r\n\r\n" + RandomBytes(700, 23),
+         true,
+         {},
+         {}},
+        {"invalid UTF-8 and control characters",
+         ScriptedServer::Answer::Reply,
+         "HTTP/1.1 \xC3\x28\x01\x1B[2J\xFF\xFE\x07\r\n\r\n",
+         true,
+         "Checking for Updates",
+         {}},
+    };
+    const QStringList before = StoredNames();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        boxes.seen.clear();
+        server.answer = row.answer;
+        server.reply = row.reply;
+        EXPECT_EQ(Check(), row.stays);
+        EXPECT_EQ(AUF_Registry::LoadText("Latest_Software"), QStringLiteral("1.0.71"));
+        EXPECT_EQ(StoredNames(), before);
+        if (row.title.isEmpty()) {
+            EXPECT_TRUE(boxes.seen.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        const test::RealBoxes::Seen& box = boxes.seen[0];
+        EXPECT_EQ(box.title, row.title);
+        if (!row.text.isEmpty()) {
+            EXPECT_EQ(box.text, row.text);
+        }
+        EXPECT_EQ(box.format, Qt::PlainText);
+        EXPECT_FALSE(HasControlCharacters(box.text)) << box.text.toStdString();
+        EXPECT_LE(box.text.size(), 200) << box.text.toStdString();
+        // Never a window that closes: the box belongs to the one that opened it.
+        EXPECT_EQ(box.owner, row.stays ? "Help_Update" : "Test_Opener");
+    }
+    EXPECT_TRUE(links.opened.isEmpty());
+}
+
+// A version that is no version bothers the person once: when the check that brought it
+// runs. It is not kept, and one already stored (by an older plugin, by hand) is nothing
+// known, quietly.
+TEST_F(HelpUpdateRealBoxTest, ABadVersionIsToldOnce) {
+    server.reply = Ok("Software=1.x.0");
+    Check();
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, QStringLiteral("Server Data Error\r\n[1.x.0]"));
+    EXPECT_EQ(AUF_Registry::LoadText("Latest_Software"), QStringLiteral("1.0.71"));
+
+    boxes.seen.clear();
+    AUF_Registry::SaveValue("Latest_Software", QStringLiteral("1.0.99.<h1>Expired</h1>"));
+    server.reply = Ok("");
+    Check();
+    EXPECT_TRUE(boxes.seen.empty());
+    SYS_Status system;
+    EXPECT_FALSE(system.Updates());
+    EXPECT_TRUE(boxes.seen.empty());
 }
 
 }  // namespace

@@ -102,34 +102,47 @@ TEST_F(IO_TasksTest, ANotRespondingUnitIsAskedAboutUntilCancel) {
     EXPECT_EQ(helper.received, (std::vector<std::pair<int, int>>{{1, 5}}));
     EXPECT_TRUE(tasks.Task_IP().isActive());
 
+    // Cancel ends the tick with the communication error, shown once, and tells whoever
+    // started the poll that the unit could not be reached.
+    int lost = 0;
+    QObject::connect(&tasks, &IO_Tasks::InputLost, [&lost] { ++lost; });
     library.exchanges = {{-1, {}}};
     ui.answers = {MsgAnswer::Cancel};
     tasks.Tick();
     EXPECT_FALSE(tasks.Task_IP().isActive());
-    ASSERT_EQ(ui.messages.size(), 2u);  // one question per failed tick, nothing more
-    for (const auto& m : ui.messages) {
-        EXPECT_EQ(m.title, "IO_Tasks - Input");
-        EXPECT_EQ(m.buttons, MsgButtons::RetryCancel);
+    ASSERT_EQ(ui.messages.size(), 3u);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(ui.messages[i].title, "IO_Tasks - Input");
+        EXPECT_EQ(ui.messages[i].buttons, MsgButtons::RetryCancel);
     }
     EXPECT_EQ(ui.messages[1].text,
               "Problem with connection to Equipment\nIf problem persists then check USB cables");
+    EXPECT_EQ(ui.messages[2].title, "IO_Tasks - Input");
+    EXPECT_EQ(ui.messages[2].text, "Communication error with Local Device");
+    EXPECT_EQ(ui.messages[2].buttons, MsgButtons::Ok);
+    EXPECT_EQ(lost, 1);
 }
 
 TEST_F(IO_TasksTest, OtherFailuresAreShownOnceAndStopThePoll) {
     const struct {
         int32_t status;
         const char* text;
-    } cases[] = {{-2, "Local device has been disconnected"},
-                 {4, "A frame sent to the local device is incorrectly formatted"}};
+        bool lost;  // the unit could not be reached: the poll's starter hears of it
+    } cases[] = {{-2, "Local device has been disconnected", true},
+                 {4, "A frame sent to the local device is incorrectly formatted", false}};
     for (const auto& c : cases) {
         tasks.Begin(&helper);
         ui.messages.clear();
         library.exchanges = {{c.status, {}}};
+        int lost = 0;
+        const auto connection = QObject::connect(&tasks, &IO_Tasks::InputLost, [&lost] { ++lost; });
         tasks.Tick();
+        QObject::disconnect(connection);
         EXPECT_FALSE(tasks.Task_IP().isActive()) << c.text;
         ASSERT_EQ(ui.messages.size(), 1u) << c.text;
         EXPECT_EQ(ui.messages[0].text, c.text);
         EXPECT_EQ(ui.messages[0].buttons, MsgButtons::Ok);
+        EXPECT_EQ(lost, c.lost ? 1 : 0) << c.text;
     }
 }
 

@@ -1,10 +1,13 @@
 #include "core/QtUiServices.h"
+#include "support/ViewSession.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -77,6 +80,78 @@ TEST(QtUiServicesTest, EmptyTitleShowsTheApplicationTitle) {
     EXPECT_EQ(ui.messageBox({}, QStringLiteral("x"), MsgIcon::Critical, MsgButtons::Ok),
               MsgAnswer::Ok);
     EXPECT_EQ(title, QStringLiteral("Norvane-QEL.out"));
+}
+
+// Texts in boxes come from servers, units and settings files too: shown as they are,
+// never as markup.
+TEST(QtUiServicesTest, BoxesShowMarkupAsPlainText) {
+    const QString markup = QStringLiteral(
+        "Error Code <a href=\"http://x.invalid/\">Click</a> "
+        "<h1>Your licence has expired</h1>");
+    QtUiServices ui;
+    QString shown;
+    Qt::TextFormat format = Qt::RichText;
+    WhenDialogShows([&](QWidget* w) {
+        auto* label = w->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            shown = label->text();
+            format = label->textFormat();
+        }
+        test::SaveShot(*w, "core", "QtUiServices_Markup");
+        Box(w)->button(QMessageBox::Ok)->click();
+    });
+    ui.messageBox(QStringLiteral("Checking for Updates"), markup, MsgIcon::Exclamation,
+                  MsgButtons::Ok);
+    EXPECT_EQ(shown, markup);
+    EXPECT_EQ(format, Qt::PlainText);
+}
+
+// A window that is closing, or closed and waiting to be deleted, can go away inside a
+// box's own event loop: it must not own the box, and a box whose owner goes all the
+// same ends as a closed one, taking nothing with it.
+TEST(QtUiServicesTest, BoxesBelongToWindowsThatOutliveThem) {
+    QtUiServices ui;
+    QWidget opener;
+    opener.setObjectName(QStringLiteral("Opener"));
+    opener.show();
+    opener.activateWindow();
+    QApplication::setActiveWindow(&opener);
+
+    // The window in front closes, as a view does, and is deleted under the box.
+    auto* closing = new QWidget;
+    closing->setObjectName(QStringLiteral("Closing"));
+    closing->show();
+    QApplication::setActiveWindow(closing);
+    closing->close();
+    QApplication::setActiveWindow(closing);  // the window system has not caught up yet
+    closing->deleteLater();
+    QPointer<QWidget> closed(closing);
+    QString owner = QStringLiteral("none");
+    WhenDialogShows([&](QWidget* w) {
+        owner = w->parentWidget() ? w->parentWidget()->objectName() : QString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Box(w)->button(QMessageBox::Retry)->click();
+    });
+    EXPECT_EQ(ui.messageBox(QStringLiteral("T"), QStringLiteral("x"), MsgIcon::Question,
+                            MsgButtons::RetryCancel),
+              MsgAnswer::Retry);
+    EXPECT_NE(owner, QStringLiteral("Closing"));  // the opener's or none
+    EXPECT_TRUE(closed.isNull());
+
+    // The owner itself is deleted while the box is open: the box goes with it.
+    auto* front = new QWidget;
+    front->setObjectName(QStringLiteral("Front"));
+    front->show();
+    QApplication::setActiveWindow(front);
+    WhenDialogShows([&](QWidget* w) {
+        owner = w->parentWidget() ? w->parentWidget()->objectName() : QString();
+        delete front;
+    });
+    EXPECT_EQ(ui.messageBox(QStringLiteral("T"), QStringLiteral("x"), MsgIcon::Question,
+                            MsgButtons::YesNo),
+              MsgAnswer::No);
+    EXPECT_EQ(owner, QStringLiteral("Front"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(QtUiServicesTest, InputBoxGivesTheTextOrNothing) {

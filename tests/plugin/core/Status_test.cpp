@@ -107,13 +107,23 @@ TEST(SYS_Status, UpdatesWhenTheStoredVersionIsNewerUntilHushed) {
     s.Probe();
     EXPECT_TRUE(s.Updates());
 
-    // Rubbish from a server is shown once and passed on to the asker.
-    AUF_Registry::SaveValue("Latest_Software", QString("new.er"));
-    EXPECT_THROW(s.Updates(), PluginError);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].title, "SYS_Status.Updates (Get)");
-    EXPECT_TRUE(ui.messages.back().text.contains("Type mismatch"));
+    // A stored value that is no version was told about by the check that brought it:
+    // at every later opening of the main window it is nothing known, without a word.
+    for (const char* latest : {"new.er", "1.70000.0", "9.0.0.<h1>Expired</h1>", "-1", "1..2"}) {
+        AUF_Registry::SaveValue("Latest_Software", QString(latest));
+        EXPECT_FALSE(s.Updates()) << latest;
+    }
+    EXPECT_TRUE(ui.messages.empty());
     ClearSettings();
+}
+
+TEST(VersionText, WhatIsAVersion) {
+    for (const char* text : {"1.0.72", "1.2", "2", "0.3.010", "32767.0.0", "00001.1.1"})
+        EXPECT_TRUE(IsVersionText(QString(text))) << text;
+    for (const char* text :
+         {"", "1.", ".1", "1..2", "1.0.72.1", "1.x.0", "1.70000.0", "32768", "-1.0.0", "+1.0.0",
+          " 1.0.0", "1.0.0 ", "1.0.0\n", "000001.0.0", "1.0.<b>9</b>", "\xd9\xa1.0.0"})
+        EXPECT_FALSE(IsVersionText(QString::fromUtf8(text))) << text;
 }
 
 TEST(DEV_Status, BuiltInFirmwareTable) {

@@ -11,6 +11,9 @@
 #include "support/InputHelper.h"
 #include "support/ScriptedUi.h"
 
+#include <QCoreApplication>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace qel {
@@ -66,13 +69,20 @@ TEST_F(TrafficTest, LevelsReachTheUnitsOutputFrame) {
     control.Begin();
     EXPECT_EQ(unit.OutputLevels(), Levels({{1, 255}}, 24));
     control.Update(30, 200);  // the frame grows
+    QCoreApplication::processEvents();
     EXPECT_EQ(unit.OutputLevels(), Levels({{1, 255}, {30, 200}}, 30));
     control.Update(30, 100);
+    QCoreApplication::processEvents();
     control.Update(2, 7);
+    QCoreApplication::processEvents();
     EXPECT_EQ(unit.OutputLevels(), Levels({{1, 255}, {2, 7}, {30, 100}}, 30));
-    control.Update(512, 77);
-    EXPECT_EQ(unit.OutputLevels().size(), 512u);
-    EXPECT_EQ(static_cast<uint8_t>(unit.OutputLevels()[511]), 77);
+    for (int slot = 1; slot <= 512; ++slot)  // a burst: one whole frame
+        control.Update(slot, slot % 256);
+    const int before = unit.commands;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(unit.commands, before + 1);
+    ASSERT_EQ(unit.OutputLevels().size(), 512u);
+    EXPECT_EQ(static_cast<uint8_t>(unit.OutputLevels()[510]), 255);
 
     control.Pause();
     EXPECT_EQ(unit.OutputLevels(), "");  // the unit stopped sending
@@ -115,41 +125,66 @@ TEST_F(TrafficTest, ReceivedFramesReachTheHelper) {
     EXPECT_FALSE(tasks.Task_IP().isActive());
 }
 
-TEST_F(TrafficTest, AUnitPulledOutDuringOutputIsReportedOnceAndWorksAfterReconnecting) {
+TEST_F(TrafficTest, AUnitPulledOutDuringOutputIsReportedOnceAndFoundAgain) {
     Connect();
     control.Begin();
     unit.Unplug();
-    int failures = 0;
     for (int level = 1; level <= 5; ++level) {
-        try {
-            control.Update(1, level);
-        } catch (const PluginError& e) {
-            ++failures;
-            EXPECT_GT(e.number(), ErrTrap::kLibraryBase);
-        }
+        control.Update(1, level);
+        QCoreApplication::processEvents();
     }
-    EXPECT_EQ(failures, 1);
-    EXPECT_FALSE(control.Active());
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(control.Active());
+    EXPECT_TRUE(control.Recovering());
+    EXPECT_TRUE(control.Port().InUse());  // still ours, being looked for
 
-    // Plugged in again: the person disconnects and connects, and output starts again
-    // with the levels the host sent meanwhile.
     unit.Replug();
-    control.Port().Release();
-    Connect();
-    control.Begin();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !control.Recovering(); }, 2000));
     EXPECT_EQ(unit.OutputLevels(), Levels({{1, 5}}, 24));
-    EXPECT_TRUE(ui.messages.empty());  // the callers show failures, once
+    EXPECT_EQ(ui.messages.size(), 1u);
 }
 
-TEST_F(TrafficTest, AUnitPulledOutDuringInputStopsThePollWithOneMessage) {
+TEST_F(TrafficTest, AUnitPulledOutDuringInputIsToldOnceAndFoundAgain) {
     Connect();
+    unit.UseScriptedInput();
     control.SetMode(1);
     control.Begin();
     unit.Unplug();
     tasks.Tick();
     EXPECT_FALSE(tasks.Task_IP().isActive());
-    ASSERT_EQ(ui.messages.size(), 1u);
+    // The poll's question (answered Cancel) and the communication error it ends with.
+    ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].title, "IO_Tasks - Input");
+    EXPECT_EQ(ui.messages[1].text, "Communication error with Local Device");
+    EXPECT_TRUE(control.Recovering());
+
+    unit.Replug();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !control.Recovering(); }, 2000));
+    EXPECT_TRUE(tasks.Task_IP().isActive());  // polling again
+    EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+TEST_F(TrafficTest, AUnitThatComesBackAndGoesAgainIsLookedForAgainSilently) {
+    Connect();
+    control.Begin();
+    unit.Unplug();
+    control.Update(2, 2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(control.Recovering());
+    // Back for its probe only (three commands): the frame cannot go out, the search
+    // goes on.
+    unit.Replug();
+    int commands = 0;
+    unit.onCommand = [&] {
+        if (++commands == 4) unit.Unplug();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return commands >= 4; }, 2000));
+    unit.onCommand = nullptr;
+    EXPECT_TRUE(control.Recovering());
+    unit.Replug();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !control.Recovering(); }, 2000));
+    EXPECT_EQ(unit.OutputLevels(), Levels({{2, 2}}, 24));
+    EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
 namespace qel {
 namespace {
 
@@ -53,7 +60,64 @@ TEST_F(UDC_ControlTest, BeginSendsTheWholeFrame) {
     EXPECT_TRUE(control.Active());
 }
 
-TEST_F(UDC_ControlTest, TheFrameGrowsToTheHighestSlotAndSlotsGoAlone) {
+TEST_F(UDC_ControlTest, ABurstOfLevelsGoesOutOnceTheHostsCallsAreOver) {
+    Answer(1);
+    control.Begin();
+    // Each burst of Updates, then the event loop's next turn: what reaches the unit.
+    const struct {
+        std::vector<std::pair<int, int>> burst;
+        QByteArray sent;  // empty: nothing
+        int length;       // the frame length afterwards
+    } bursts[] = {
+        {{{30, 200}}, Frame({{30, 200}}, 30), 30},                               // the frame grows
+        {{{30, 100}}, QByteArray("\x25\x1E\x00\x64", 4), 30},                    // one slot alone
+        {{{5, 7}, {6, 8}, {5, 9}}, Frame({{5, 9}, {6, 8}, {30, 100}}, 30), 30},  // many
+        {{{6, 8}}, {}, 30},  // the unit holds that already
+        {{{2, 1}, {2, 0}}, {}, 30},
+        {{{512, 1}, {3, 4}}, Frame({{3, 4}, {5, 9}, {6, 8}, {30, 100}, {512, 1}}, 512), 512},
+        {{{512, 2}}, QByteArray("\x25\x00\x02\x02", 4), 512},
+    };
+    for (const auto& b : bursts) {
+        library.requests.clear();
+        Answer(b.sent.isEmpty() ? 0 : 1);
+        for (auto [slot, level] : b.burst)
+            control.Update(slot, level);
+        EXPECT_TRUE(library.requests.empty()) << "sent during the burst";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(library.requests.size(), b.sent.isEmpty() ? 0u : 1u) << b.burst[0].first;
+        if (!b.sent.isEmpty()) {
+            EXPECT_EQ(library.requests[0], b.sent) << b.burst[0].first;
+        }
+        EXPECT_EQ(control.FrameLength(), b.length);
+    }
+
+    // Paused and started again: the frame keeps its length and every level.
+    library.requests.clear();
+    Answer(2);
+    control.Pause();
+    control.Begin();
+    ASSERT_EQ(library.requests.size(), 2u);
+    EXPECT_EQ(library.requests[0], QByteArray(1, '\x23'));
+    EXPECT_EQ(library.requests[1], Frame({{3, 4}, {5, 9}, {6, 8}, {30, 100}, {512, 2}}, 512));
+}
+
+TEST_F(UDC_ControlTest, AHostThatNeverReturnsToItsEventLoopStillGetsItsLevelsOut) {
+    Answer(1);
+    control.Begin();
+    library.requests.clear();
+    Answer(1);
+    control.Update(1, 10);
+    control.Update(2, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(UDC_Control::kFlushAfterMs + 5));
+    control.Update(3, 30);  // the first level has waited long enough: all go now
+    ASSERT_EQ(library.requests.size(), 1u);
+    EXPECT_EQ(library.requests[0], Frame({{1, 10}, {2, 20}, {3, 30}}, 24));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library.requests.size(), 1u);  // nothing left to send
+}
+
+TEST_F(UDC_ControlTest, UnbatchedEachLevelGoesAtOnce) {
+    control.SetBatched(false);
     Answer(4);
     control.Begin();
     control.Update(30, 200);
@@ -64,19 +128,6 @@ TEST_F(UDC_ControlTest, TheFrameGrowsToTheHighestSlotAndSlotsGoAlone) {
     EXPECT_EQ(library.requests[2], QByteArray("\x25\x1E\x00\x64", 4));
     EXPECT_EQ(library.requests[3], QByteArray("\x25\x05\x00\x07", 4));
     EXPECT_EQ(control.FrameLength(), 30);
-
-    // Paused and started again: the frame keeps its length and every level.
-    Answer(2);
-    control.Pause();
-    control.Begin();
-    EXPECT_EQ(library.requests[4], QByteArray(1, '\x23'));
-    EXPECT_EQ(library.requests[5], Frame({{5, 7}, {30, 100}}, 30));
-
-    Answer(2);
-    control.Update(512, 1);
-    control.Update(513 - 1, 2);
-    EXPECT_EQ(library.requests[6].size(), 3 + 512);
-    EXPECT_EQ(library.requests[7], QByteArray("\x25\x00\x02\x02", 4));
 }
 
 TEST_F(UDC_ControlTest, LevelsSetWhilePausedOrStoppedGoOutWithTheNextBegin) {
@@ -192,36 +243,54 @@ TEST_F(UDC_ControlTest, AFailedBeginIsShownUnderStartFunction) {
     EXPECT_EQ(ui.messages[0].title, "Norvane DMX-QEL Plugin - Start Function");
 }
 
-TEST_F(UDC_ControlTest, AUnitThatWentAwayEndsTheTrafficOnce) {
+TEST_F(UDC_ControlTest, AFailedSendIsShownOnceUnderChannelUpdate) {
     Answer(1);
     control.Begin();
+    // No port of its own to look for (none was seized): the traffic ends.
     library.exchanges = {{-2, {}}};
-    EXPECT_THROW(control.Update(1, 10), PluginError);
+    control.Update(1, 10);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(control.Active());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].title, "Norvane DMX-QEL Plugin - Channel Update");
+    EXPECT_EQ(ui.messages[0].text, "Local device has been disconnected");
     // Further levels are kept, not sent: one failure, not one per level.
     control.Update(1, 20);
     control.Update(40, 30);
+    QCoreApplication::processEvents();
     EXPECT_EQ(library.requests.size(), 2u);
     // Started again, the frame carries what the host sent meanwhile.
     Answer(1);
     control.Begin();
     EXPECT_EQ(library.requests.back(), Frame({{1, 20}, {40, 30}}, 40));
 
-    // A refusal by the unit itself is no lost unit: traffic goes on.
+    // A refusal by the unit itself is no lost unit: traffic goes on, and the level is
+    // sent again with the next change.
     library.exchanges = {{1, {}}};
-    EXPECT_THROW(control.Update(2, 1), PluginError);
+    control.Update(2, 1);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(control.Active());
+    EXPECT_EQ(ui.messages.size(), 2u);
+    Answer(1);
+    control.Update(3, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(library.requests.back(), Frame({{1, 20}, {2, 1}, {3, 1}, {40, 30}}, 40));
 }
 
 TEST_F(UDC_ControlTest, ASlotOutsideTheUniverseIsRefused) {
-    for (int slot : {0, 513}) {
-        try {
-            control.Update(slot, 1);
-            ADD_FAILURE() << slot;
-        } catch (const PluginError& e) {
-            EXPECT_EQ(e.number(), kErrSubscript);
+    for (int slot : {0, 513, -1}) {
+        for (const auto& call : std::vector<std::function<void()>>{
+                 [&] { control.Update(slot, 1); }, [&] { (void)control.Level(slot); }}) {
+            try {
+                call();
+                ADD_FAILURE() << slot;
+            } catch (const PluginError& e) {
+                EXPECT_EQ(e.number(), kErrSubscript);
+            }
         }
     }
+    control.Update(512, 9);
+    EXPECT_EQ(control.Level(512), 9);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/FDF_Port.h"
 #include "core/HostSettings.h"
 #include "core/IO_Tasks.h"
+#include "core/QtUiServices.h"
 #include "core/UDC_Control.h"
 #include "core/UDC_Interface.h"
 #include "simsupport/Levels.h"
@@ -13,10 +14,18 @@
 #include "support/InputHelper.h"
 #include "support/ModalScript.h"
 #include "support/ScriptedUi.h"
+#include "support/ViewSession.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMetaMethod>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -138,9 +147,12 @@ TEST_F(PluginTest, EnableWithTheRememberedUnitStartsOutputWithoutAWindow) {
 TEST_F(PluginTest, LevelsReachTheUnitAndTheFrameGrows) {
     InitRemembered();
     host.Enable();
+    // Each level goes out once the host's burst of calls is over.
     EXPECT_TRUE(host.SetChannel(30, 200));
+    QCoreApplication::processEvents();
     EXPECT_EQ(unit.OutputLevels(), Levels({{30, 200}}, 30));
     EXPECT_TRUE(host.SetChannel(30, 100));
+    QCoreApplication::processEvents();
     EXPECT_EQ(unit.OutputLevels(), Levels({{30, 100}}, 30));
 
     const int before = unit.commands;
@@ -150,6 +162,7 @@ TEST_F(PluginTest, LevelsReachTheUnitAndTheFrameGrows) {
     }
     EXPECT_EQ(unit.commands, before);  // nothing sent
     EXPECT_TRUE(host.SetChannel(512, 0));
+    QCoreApplication::processEvents();
     EXPECT_EQ(unit.OutputLevels().size(), 512u);
 }
 
@@ -278,35 +291,172 @@ TEST_F(PluginTest, FaultsThatAreNoPluginErrorsReachTheHostAsRunTimeErrors) {
     InitRemembered();
     ASSERT_TRUE(host.Enable());
     for (const Row& row : rows) {
+        // Through a host call.
         unit.onCommand = row.fault;
-        EXPECT_FALSE(host.SetChannel(1, 10));
+        EXPECT_FALSE(host.Configure());
         EXPECT_EQ(host.ErrorNumber(), row.number);
         EXPECT_EQ(host.ErrorDescription(), row.description);
+        // Through the levels' sending, after the host's call returned: shown once.
+        unit.onCommand = nullptr;
+        ASSERT_TRUE(host.Enable());
+        ui.messages.clear();
+        unit.onCommand = row.fault;
+        EXPECT_TRUE(host.SetChannel(1, row.number));  // a level the unit does not hold
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].title, "Norvane DMX-QEL Plugin - Channel Update");
+        EXPECT_EQ(ui.messages[0].text, row.description);
+        unit.onCommand = nullptr;
     }
-    unit.onCommand = nullptr;
 }
 
-TEST_F(PluginTest, AUnitPulledOutIsReportedOnceAndWorksAgainAfterReconnecting) {
-    InitRemembered();
-    host.Enable();
-    unit.Unplug();
-    EXPECT_FALSE(host.SetChannel(1, 10));
-    EXPECT_GT(host.ErrorNumber(), ErrTrap::kLibraryBase);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].title, "Norvane DMX-QEL Plugin - Channel Update");
-    // The host goes on sending: no more messages, the levels are kept.
-    EXPECT_TRUE(host.SetChannel(1, 20));
-    EXPECT_TRUE(host.SetChannel(2, 30));
+// Output running, the unit pulled out: the host's levels are kept, the person is told
+// once, and the unit gets the whole current universe soon after it is back.
+class LostUnitTest : public PluginTest {
+  protected:
+    void Lose() {
+        InitRemembered();
+        ASSERT_TRUE(host.Enable());
+        host.SetChannel(1, 5);
+        QCoreApplication::processEvents();
+        unit.Unplug();
+        EXPECT_TRUE(host.SetChannel(1, 10));  // kept: it reaches the unit once it is back
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].title, "Norvane DMX-QEL Plugin - Channel Update");
+        EXPECT_EQ(
+            ui.messages[0].text,
+            "Problem with connection to Equipment\nIf problem persists then check USB cables");
+        EXPECT_FALSE(plugin.property("UnitOnline").toBool());
+        // The host goes on sending: no more messages, the levels are kept.
+        EXPECT_TRUE(host.SetChannel(2, 30));
+        EXPECT_TRUE(host.SetChannel(100, 7));
+        EXPECT_EQ(host.ErrorNumber(), 0);
+        QTest::qWait(UDC_Control::kRecoverEveryMs + 100);  // looked for, not there
+        EXPECT_EQ(ui.messages.size(), 1u);
+    }
+};
+
+TEST_F(LostUnitTest, OutputResumesWithTheWholeUniverseWhenTheUnitIsBack) {
+    Lose();
+    unit.Replug();
+    QElapsedTimer back;
+    back.start();
+    const std::string universe = Levels({{1, 10}, {2, 30}, {100, 7}}, 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return unit.OutputLevels() == universe; }, 2000));
+    EXPECT_LT(back.elapsed(), 2000);
+    EXPECT_TRUE(plugin.property("UnitOnline").toBool());
     EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(host.SetChannel(3, 3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(unit.OutputLevels(), Levels({{1, 10}, {2, 30}, {3, 3}, {100, 7}}, 100));
+}
+
+TEST_F(LostUnitTest, UnderTheRealMessageTheHostGoesOnAndTheUnitIsFoundAgain) {
+    QtUiServices real;
+    ScopedUi scope(real);
+    InitRemembered();
+    ASSERT_TRUE(host.Enable());
+    unit.Unplug();
+    // The person reads the message while the unit is put back and the host goes on
+    // sending; they click OK once the unit holds the levels again.
+    int boxes = 0;
+    QString text;
+    bool heldUnderTheBox = false;
+    const std::string universe = Levels({{1, 10}, {2, 20}}, 24);
+    QTimer person;
+    QElapsedTimer reading;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        if (!reading.isValid()) {
+            ++boxes;
+            text = box->text();
+            reading.start();
+            unit.Replug();
+            host.SetChannel(2, 20);
+        } else if (unit.OutputLevels() == universe || reading.elapsed() > 3000) {
+            heldUnderTheBox = unit.OutputLevels() == universe;
+            reading.invalidate();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    person.start(20);
+    EXPECT_TRUE(host.SetChannel(1, 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes == 1 && !reading.isValid(); }, 5000));
+    person.stop();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(text,
+              "Problem with connection to Equipment\nIf problem persists then check USB cables");
+    EXPECT_TRUE(heldUnderTheBox);
+    EXPECT_EQ(unit.OutputLevels(), universe);
+    EXPECT_TRUE(plugin.property("UnitOnline").toBool());
+}
+
+TEST_F(LostUnitTest, InputResumesWhenTheUnitIsBack) {
+    HostSettings::SaveSetting(kHost, "Plugins\\" + kFile, "DMXInActive", "True");
+    InitRemembered();
+    unit.UseScriptedInput();
+    ASSERT_TRUE(host.Enable());
+    unit.Unplug();
+    // The poll's question, answered Cancel, then the communication error: once.
+    QTRY_COMPARE_WITH_TIMEOUT(ui.messages.size(), size_t(2), 2000);
+    EXPECT_EQ(ui.messages[0].buttons, MsgButtons::RetryCancel);
+    EXPECT_EQ(ui.messages[1].text, "Communication error with Local Device");
+    EXPECT_FALSE(plugin.property("UnitOnline").toBool());
+    EXPECT_FALSE(host.SetChannel(1, 1));  // input mode refuses levels, lost or not
+    QTest::qWait(UDC_Control::kRecoverEveryMs + 100);
 
     unit.Replug();
-    script.when("User_Main", [](QWidget* main) {
-        Choose(main, "Menu_Disconnect");
-        Choose(main, "Menu_Connect");
+    unit.UseScriptedInput();
+    unit.Receive(0, "\x05\x06");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return helper.received.size() >= 2; }, 2000));
+    EXPECT_EQ(helper.received[0], std::make_pair(1, 5));
+    EXPECT_EQ(helper.received[1], std::make_pair(2, 6));
+    EXPECT_TRUE(plugin.property("UnitOnline").toBool());
+    EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+TEST_F(LostUnitTest, DisableDuringTheLossEndsTheSearch) {
+    Lose();
+    EXPECT_TRUE(host.Disable());
+    EXPECT_FALSE(plugin.Control()->Port().InUse());
+    unit.Replug();
+    const int commands = unit.commands;
+    QTest::qWait(UDC_Control::kRecoverEveryMs * 2);
+    EXPECT_EQ(unit.commands, commands);  // not looked for, not opened
+    EXPECT_EQ(ui.messages.size(), 1u);
+    // Enabled again: the levels set meanwhile go out.
+    EXPECT_TRUE(host.Enable());
+    EXPECT_EQ(unit.OutputLevels(), Levels({{1, 10}, {2, 30}, {100, 7}}, 100));
+}
+
+TEST_F(LostUnitTest, TermDuringTheLossReleasesEverything) {
+    Lose();
+    EXPECT_FALSE(host.Term());  // Term answers False by its own rule
+    EXPECT_EQ(host.ErrorNumber(), 0);
+    EXPECT_EQ(plugin.Control(), nullptr);
+    unit.Replug();
+    const int commands = unit.commands;
+    QTest::qWait(UDC_Control::kRecoverEveryMs * 2);
+    EXPECT_EQ(unit.commands, commands);
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+TEST_F(LostUnitTest, ConfigureDuringTheLossShowsTheSearchAndResumesAfterwards) {
+    Lose();
+    QString status;
+    script.when("User_Main", [&](QWidget* main) {
+        status = main->findChild<QLabel*>("Panel_Status")->text();
+        test::SaveShot(*main, "core", "User_Main_Searching");
         main->close();
     });
     EXPECT_TRUE(host.Configure());
-    EXPECT_EQ(unit.OutputLevels(), Levels({{1, 20}, {2, 30}}, 24));
+    EXPECT_EQ(status, "Searching...");
+    unit.Replug();
+    const std::string universe = Levels({{1, 10}, {2, 30}, {100, 7}}, 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return unit.OutputLevels() == universe; }, 2000));
+    EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 }  // namespace

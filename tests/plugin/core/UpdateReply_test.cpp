@@ -208,6 +208,37 @@ TEST(UpdateReplyTest, Keys) {
     }
 }
 
+// Every part may become a stored value: a body of more parts than the server ever
+// sends is refused whole, whatever the parts are; empty parts do not count.
+TEST(UpdateReplyTest, ABodyOfTooManyPartsIsRefused) {
+    const auto body = [](int parts, const QByteArray& part) {
+        QByteArray text = "&&";
+        for (int i = 0; i < parts; ++i)
+            text += part + QByteArray::number(i) + "=1&&";
+        return text;
+    };
+    const struct {
+        int parts;
+        QByteArray part;
+        bool refused;
+    } rows[] = {
+        {kUpdateReplyMaxParts, "Key", false},
+        {kUpdateReplyMaxParts + 1, "Key", true},
+        {kUpdateReplyMaxParts + 1, "bad/", true},  // none storable: refused all the same
+        {200, "K", true},
+    };
+    for (const auto& row : rows) {
+        const UpdateReply reply = ParseUpdateReply(Ok("", body(row.parts, row.part)), true);
+        EXPECT_EQ(reply.outcome, row.refused ? Outcome::Unreadable : Outcome::Ok) << row.parts;
+        if (row.refused) {
+            EXPECT_EQ(reply.problem, QStringLiteral("the reply holds too many values"));
+            EXPECT_TRUE(reply.pairs.empty());
+        } else {
+            EXPECT_EQ(reply.pairs.size(), size_t(row.parts));
+        }
+    }
+}
+
 TEST(UpdateReplyTest, OnlyTheFirstBlockIsRead) {
     // A long body without a length: more than the block holds cannot be read whole.
     const QByteArray head = Ok("", "Software=1.0.72&Pad=");

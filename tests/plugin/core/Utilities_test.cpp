@@ -67,6 +67,35 @@ TEST(TextTest, Field) {
     }
 }
 
+// Outside text as shown: one line, no control or invisible formatting characters, cut
+// to a length that fits a message.
+TEST(TextTest, ShownText) {
+    struct Row {
+        QString outside;
+        QString shown;
+    };
+    const Row rows[] = {
+        {QStringLiteral("DMX-QEL"), QStringLiteral("DMX-QEL")},
+        {QStringLiteral("<b>markup</b> stays as written"),
+         QStringLiteral("<b>markup</b> stays as written")},
+        {QStringLiteral("a\r\nb\tc"), QStringLiteral("a\u240D\u240Ab\u2409c")},
+        {QString::fromLatin1("\x00\x1b[2J\x7f\x85\x9f", 8),
+         QStringLiteral("\u2400\u241B[2J\u2421\uFFFD\uFFFD")},
+        {QStringLiteral("right\u202Eleft\u200Bx\u2028y"), QStringLiteral("rightleftxy")},
+        {QString(80, QLatin1Char('x')), QString(80, QLatin1Char('x'))},
+        {QString(81, QLatin1Char('x')), QString(80, QLatin1Char('x')) + QStringLiteral("\u2026")},
+        {QString(5000, QLatin1Char('\x01')), QString(80, QChar(0x2401)) + QStringLiteral("\u2026")},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ShownText(row.outside), row.shown) << row.outside.toStdString();
+    }
+    // A pair of surrogates is one character; half of one is none.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(ShownText(emoji + QChar(char16_t(0xD800)) + QStringLiteral("x")),
+              emoji + QChar(QChar::ReplacementCharacter) + QStringLiteral("x"));
+    EXPECT_EQ(ShownText(QStringLiteral("abcdef"), 3), QStringLiteral("abc\u2026"));
+}
+
 TEST(FdfClassTest, IsObjectSet) {
     QObject object;
     QObject* none = nullptr;

@@ -4,6 +4,7 @@
 #include "core/AUF_Registry.h"
 #include "core/ErrTrap.h"
 #include "core/HostSettings.h"
+#include "core/LibraryBinding.h"
 #include "core/UDC_Control.h"
 #include "core/User_Main.h"
 #include "forms/HCF_Form.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace qel {
 namespace {
@@ -143,19 +146,17 @@ TEST_F(ViewsTest, DecliningThePluginUpdateSilencesItUntilTheNextLoad) {
     EXPECT_EQ(links.opened, QStringList{"https://www.norvane.co.uk/support"});
 }
 
-TEST_F(ViewsTest, AStoredPluginVersionThatIsNotOneIsToldOnceAndTheWindowOpens) {
-    AUF_Registry::SaveValue("Latest_Software", QString("new.er"));
-    script.when("User_Main", [](QWidget* main) { main->close(); });
-    OpenMain();
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_TRUE(ui.messages[0].text.contains("Type mismatch")) << ui.messages[0].text.toStdString();
-    EXPECT_EQ(script.seen, QStringList{"User_Main"});
-
-    // Nothing stays broken: the next opening tells it again and opens again.
-    script.when("User_Main", [](QWidget* main) { main->close(); });
-    OpenMain();
-    EXPECT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(script.seen, (QStringList{"User_Main", "User_Main"}));
+// The check that brought a version that is no version told it once; stored all the
+// same (by an older plugin, by hand), it is nothing known at every opening, quietly.
+TEST_F(ViewsTest, AStoredPluginVersionThatIsNotOneIsNothingKnownAndTheWindowOpens) {
+    for (const char* latest : {"new.er", "9.0.0.<h1>Expired</h1>", "1.70000.0"}) {
+        SCOPED_TRACE(latest);
+        AUF_Registry::SaveValue("Latest_Software", QString(latest));
+        script.when("User_Main", [](QWidget* main) { main->close(); });
+        OpenMain();
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    EXPECT_EQ(script.seen, (QStringList{"User_Main", "User_Main", "User_Main"}));
 }
 
 TEST_F(ViewsTest, TheFirmwarePromptFollowsAConnectWhenANewerFirmwareIsKnown) {
@@ -265,6 +266,78 @@ TEST_F(ViewsTest, TheConnectionWindowConnectsThroughTheMainWindow) {
     script.when("User_Main", [](QWidget* main) { main->close(); });
     OpenMain();
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// The unit's library, but releasing the port fails once with `failure`.
+class FailingRelease : public LibraryBinding {
+  public:
+    FailingRelease(LibraryBinding& unit, int32_t failure)
+        : unit_(unit), failure_(failure), previous_(SetLibrary(this)) {}
+    ~FailingRelease() override { SetLibrary(previous_); }
+
+    int32_t PortCount() override { return unit_.PortCount(); }
+    int32_t PortName(int32_t p, char* b, int32_t n) override { return unit_.PortName(p, b, n); }
+    int32_t OpenPort(int32_t p) override { return unit_.OpenPort(p); }
+    int32_t FreePort() override {
+        const int32_t result = unit_.FreePort();
+        const int32_t failure = std::exchange(failure_, 0);
+        return failure != 0 ? failure : result;
+    }
+    int32_t Command(uint8_t* b, int32_t* n) override { return unit_.Command(b, n); }
+    int32_t LastError(char* b, int32_t n) override { return unit_.LastError(b, n); }
+    int32_t Version(char* b, int32_t n) override { return unit_.Version(b, n); }
+    int32_t Reprogram(const char* path) override { return unit_.Reprogram(path); }
+    int32_t ProgState() override { return unit_.ProgState(); }
+
+  private:
+    LibraryBinding& unit_;
+    int32_t failure_;
+    LibraryBinding* previous_;
+};
+
+TEST_F(ViewsTest, AFailingDisconnectFromTheConnectionWindowIsTheMainWindowsToHandle) {
+    const struct {
+        int32_t failure;
+        bool portWindowStays;  // handled by the main window: the connection window goes on
+    } cases[] = {{-1, true}, {-3, false}};
+    for (const auto& c : cases) {
+        ui.messages.clear();
+        bool stayed = false;
+        script.when("User_Main", [](QWidget* main) { Choose(main, "Menu_Settings"); });
+        script.when("Config_Port", [&](QWidget* port) {
+            auto* list = port->findChild<QComboBox*>("Combo_Port");
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down);
+            ClickOn(port->findChild<QWidget*>("Image_Disconnected"));
+            ASSERT_TRUE(control.Port().InUse());
+            FailingRelease failing(unit, c.failure);
+            ClickOn(port->findChild<QWidget*>("Image_Connected"));
+            EXPECT_FALSE(control.Port().InUse()) << c.failure;
+            auto* main = qobject_cast<QWidget*>(HCF_Form::LoadedView("User_Main"));
+            EXPECT_EQ(Status(main), "Disconnected") << c.failure;
+            EXPECT_TRUE(main->findChild<QWidget*>("Image_PlugOff")->isEnabled());
+            stayed = port->isVisible();
+            if (stayed) ClickOn(port->findChild<QWidget*>("Image_Exit"));
+        });
+        script.when("User_Main", [](QWidget* main) { main->close(); });
+        OpenMain();
+        EXPECT_EQ(stayed, c.portWindowStays) << c.failure;
+        // Told once, by the port, with no question after it.
+        ASSERT_EQ(ui.messages.size(), 1u) << c.failure;
+        EXPECT_EQ(ui.messages[0].buttons, MsgButtons::Ok) << c.failure;
+    }
+}
+
+TEST_F(ViewsTest, TheUnitsPopUpMenuWithoutAControllerIsToldNotThrown) {
+    script.when("User_Main", [&](QWidget* main) {
+        QTest::mouseClick(main->findChild<QWidget*>("Image_Device"), Qt::RightButton);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].title, "User_Main.UpdateView");
+        main->close();
+    });
+    HCF_Form root;
+    root.OpenForm("User_Main", true, nullptr);
+    EXPECT_TRUE(script.seen.contains("User_Main"));
 }
 
 TEST_F(ViewsTest, TheConnectionWindowRefusesOtherData) {

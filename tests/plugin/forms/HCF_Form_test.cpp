@@ -35,9 +35,7 @@ class Model : public QObject, public HCF_Data {
 // A view that records what happens to it; what its set-up does is up to each test.
 class Probe : public HCF_Dialog {
   public:
-    Probe(QWidget* parent, const QString& dataClass) : HCF_Dialog(parent, dataClass) {
-        resize(300, 200);
-    }
+    Probe(QWidget* parent, const ViewData& takes) : HCF_Dialog(parent, takes) { resize(300, 200); }
     // What the set-up of the view "Device_Tool" does besides counting.
     static inline std::function<void(Probe&)> onInitialise;
     int initialised = 0;
@@ -54,9 +52,8 @@ class Probe : public HCF_Dialog {
     void Continue() override { ++continued; }
 };
 
-void RegisterProbe(const QString& name, const QString& dataClass) {
-    HCF_Form::RegisterView(name,
-                           [dataClass](QWidget* parent) { return new Probe(parent, dataClass); });
+void RegisterProbe(const QString& name, const ViewData& takes) {
+    HCF_Form::RegisterView(name, [takes](QWidget* parent) { return new Probe(parent, takes); });
 }
 
 Probe* Loaded(const QString& name) {
@@ -95,6 +92,8 @@ class FormFixture : public ::testing::Test {
         RegisterProbe("Plain", QString());
         for (const char* name : {"Pos_First", "Pos_Min", "Pos_Range", "Pos_Away"})
             RegisterProbe(name, QString());
+        RegisterProbe("Takes_None", ViewData::None());
+        RegisterProbe("Takes_Optional", ViewData::OptionalOf("DEV_Status"));
     }
     void SetUp() override {
         Probe::onInitialise = nullptr;
@@ -266,6 +265,61 @@ TEST_F(FormFixture, DataOfAnotherClassIsToldAndTheViewOpensEmpty) {
     root.OpenForm("Device_Tool", true);
     EXPECT_EQ(initialised, 0);  // no data: no set-up, no message
     EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+TEST_F(FormFixture, WhatAViewTakesDecidesWhetherItsSetUpRunsAndWhatIsRefused) {
+    Model status{"DEV_Status"};
+    struct Row {
+        const char* view;
+        QObject* data;
+        bool setUp;
+        const char* refused;  // the class named in the message, or null for none
+    };
+    const Row rows[] = {
+        {"Device_Tool", &subDevice, true, nullptr},
+        {"Device_Tool", nullptr, false, nullptr},
+        {"Device_Tool", &status, false, "DEV_Status"},
+        {"Takes_None", nullptr, true, nullptr},
+        {"Takes_None", &subDevice, false, "RDM_SubDev"},
+        {"Takes_Optional", nullptr, true, nullptr},
+        {"Takes_Optional", &status, true, nullptr},
+        {"Takes_Optional", &controller, false, "UDC_Control"},
+        {"Plain", &subDevice, true, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.view) + " given " +
+                     (row.data ? dynamic_cast<HCF_Data*>(row.data)->DataClass().toStdString()
+                               : std::string("nothing")));
+        ui.messages.clear();
+        int initialised = -1;
+        WhenOpen(row.view, [&](Probe& view) {
+            initialised = view.initialised;
+            view.close();
+        });
+        root.OpenForm(row.view, true, row.data);
+        EXPECT_EQ(initialised, row.setUp ? 1 : 0);
+        if (row.refused == nullptr) {
+            EXPECT_TRUE(ui.messages.empty());
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].title, QString(row.view) + ".Control (Set)");
+            EXPECT_EQ(ui.messages[0].text,
+                      QStringLiteral("Class object \"%1\" not handled").arg(row.refused));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(FormFixture, EscapeClosesADialogViewAsItsCloseButtonDoes) {
+    bool closedSeen = false;
+    WhenOpen("Plain", [&](Probe& view) {
+        QObject::connect(view.Form(), &HCF_Form::Closed, [&] { closedSeen = true; });
+        QTest::keyClick(&view, Qt::Key_Escape);
+    });
+    root.OpenForm("Plain", true);
+    EXPECT_TRUE(closedSeen);  // closed, not merely hidden: nothing stays loaded
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(HCF_Form::LoadedView("Plain"), nullptr);
 }
 
 TEST_F(FormFixture, SetUpFailuresReachTheOpenerAsTheViewsCaseListSays) {

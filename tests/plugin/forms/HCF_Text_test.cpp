@@ -137,6 +137,21 @@ TEST_F(FieldFixture, ARequiredPositionLeftEmptyKeepsTheFocusInTheField) {
     EXPECT_TRUE(other->hasFocus());
 }
 
+// A view's children go in the order they were made, so the field's line edit may go
+// first with an entry in progress: the focus leaving it comes from its destructor and
+// must be left alone (no check of the entry, no message, no update).
+TEST_F(FieldFixture, ALineEditDestroyedFirstIsLetGo) {
+    field.Mask("00");
+    field.Text("42");
+    enter();
+    QTest::keyClicks(box, "1");
+    ASSERT_TRUE(box->hasFocus());
+    delete box;
+    EXPECT_EQ(field.TextBox(), nullptr);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(updates.isEmpty());
+}
+
 TEST_F(FieldFixture, EscapeRestoresAndBeepsWhenThereIsNothingToUndo) {
     field.Mask("099;1");
     field.Text("42");

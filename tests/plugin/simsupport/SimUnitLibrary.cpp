@@ -3,6 +3,7 @@
 #include "drivers/sim_driver.h"
 #include "qelio32/qelio32.h"
 #include "rig.h"
+#include "simsupport/ScriptedResponderFactory.h"
 #include "testing.h"
 #include "unit.h"
 
@@ -36,6 +37,10 @@ qelsim::Unit& SimUnitLibrary::Unit(size_t index) {
     return driver_->Rig().GetUnit(index);
 }
 
+std::shared_ptr<qelsim::VirtualDevice> SimUnitLibrary::Fixture(size_t index, size_t unit) {
+    return driver_->Rig().Fixtures(unit).at(index);
+}
+
 void SimUnitLibrary::Unplug(size_t unit) {
     driver_->Unplug(unit);
 }
@@ -53,6 +58,16 @@ void SimUnitLibrary::Receive(uint8_t startCode, const std::string& levels, size_
 
 void SimUnitLibrary::LoseSignal(size_t unit) {
     Unit(unit).Input().LoseSignal();
+}
+
+void SimUnitLibrary::AttachScripted(const std::string& kind, uint64_t uid, RdmScript script,
+                                    size_t unit) {
+    auto responder = MakeScriptedResponder(kind, uid, Unit(unit).Time(), std::move(script));
+    if (!responder) {
+        ADD_FAILURE() << "no fixture of kind " << kind;
+        return;
+    }
+    Unit(unit).Attach(std::move(responder));
 }
 
 std::string SimUnitLibrary::OutputLevels(size_t unit) {

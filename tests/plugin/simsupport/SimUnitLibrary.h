@@ -6,8 +6,10 @@
 #pragma once
 
 #include "core/LibraryBinding.h"
+#include "simsupport/ScriptedResponder.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace qelio {
@@ -15,7 +17,8 @@ class SimDriver;
 }
 namespace qelsim {
 class Unit;
-}
+class VirtualDevice;
+}  // namespace qelsim
 
 namespace qel::test {
 
@@ -29,6 +32,9 @@ class SimUnitLibrary : public LibraryBinding {
     // The unit's output as it goes out on the line: empty when it sends nothing.
     std::string OutputLevels(size_t unit = 0);
 
+    // A fixture on the unit's line, in the rig's order, to read and change its own state.
+    std::shared_ptr<qelsim::VirtualDevice> Fixture(size_t index, size_t unit = 0);
+
     // The unit pulled from USB and put back.
     void Unplug(size_t unit = 0);
     void Replug(size_t unit = 0);
@@ -37,6 +43,10 @@ class SimUnitLibrary : public LibraryBinding {
     void UseScriptedInput(size_t unit = 0);
     void Receive(uint8_t startCode, const std::string& levels, size_t unit = 0);
     void LoseSignal(size_t unit = 0);
+
+    // One more fixture of `kind` on the unit's line, with `uid` (manufacturer ID << 32 |
+    // device ID), whose GET and SET answers `script` decides first.
+    void AttachScripted(const std::string& kind, uint64_t uid, RdmScript script, size_t unit = 0);
 
     int32_t PortCount() override;
     int32_t PortName(int32_t port, char* buffer, int32_t size) override;

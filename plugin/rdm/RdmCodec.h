@@ -1,0 +1,41 @@
+// The one codec between typed values and RDM parameter data, as the catalogue types it.
+// Failures are local errors (4608) carrying the text the user is shown, except a Date of
+// the wrong length (4117) and values out of range (the overflow error, 6).
+#pragma once
+
+#include "rdm/RdmCatalogue.h"
+#include "rdm/RdmValue.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace qel::Rdm {
+
+// The argument check: `value` (nothing passed when empty) against the parameter type;
+// fails with one of its three texts.
+void CheckArgument(const std::optional<Value>& value, ValueType parameter);
+
+// Parameter data for `value` of type `parameter`. `description` names the PID in the
+// SET direction's "not handled" text. Integer in a GET sends v + 65535 for v < 0.
+QByteArray Encode(Direction direction, ValueType parameter, const Value& value,
+                  const QString& description);
+
+// The value of response data `data` decoded as `result`.
+Value Decode(Direction direction, ValueType result, const QByteArray& data);
+
+// Looks the PID up, checks the argument and encodes it: the parameter data to send and
+// the type to decode the response with. Fails as the catalogue and the check say.
+struct Request {
+    QByteArray data;
+    ValueType result;
+};
+Request Prepare(Direction direction, int32_t pid, const QString& description,
+                const std::optional<Value>& value);
+
+// Bytes as two-digit upper-case hexadecimal numbers separated by single spaces.
+QString Dump(const QByteArray& data);
+
+}  // namespace qel::Rdm

@@ -1,0 +1,25 @@
+#include "rdm/RdmParameterDescription.h"
+
+#include "core/ErrTrap.h"
+
+namespace qel::Rdm {
+
+ParameterDescription ParseParameterDescription(const QByteArray& data) {
+    if (data.size() < kParameterDescriptionFixed)
+        ErrTrap::ErrRaise(ErrTrap::ErrRDM_Response_Format);
+    ParameterDescription out;
+    // Byte 5, the command class the device allows.
+    const auto commandClass = static_cast<uint8_t>(data[4]);
+    out.getable = (commandClass & 1) != 0;
+    out.setable = (commandClass & 2) != 0;
+    QByteArray text = data.mid(kParameterDescriptionFixed);
+    // Devices may end the text with a zero byte; what follows it is not text.
+    const qsizetype end = text.indexOf('\0');
+    if (end >= 0) text.truncate(end);
+    out.description = data.size() > kParameterDescriptionFixed
+                          ? QString::fromLatin1(text)
+                          : QStringLiteral("No description available");
+    return out;
+}
+
+}  // namespace qel::Rdm

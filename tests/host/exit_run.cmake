@@ -1,0 +1,20 @@
+# A host that ends without Disable or Term must end cleanly, with the unit released.
+#   cmake -DHOST=... -DEND=return|static|input -DDIR=... -P exit_run.cmake
+file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR})
+set(ENV{XDG_CONFIG_HOME} ${DIR})
+set(ENV{QELIO32_DRIVER} sim)
+set(ENV{QELIO32_TRACE} ${DIR}/trace.txt)
+set(ENV{QT_QPA_PLATFORM} offscreen)
+execute_process(COMMAND ${HOST} ${END} OUTPUT_VARIABLE out ERROR_VARIABLE err
+                RESULT_VARIABLE rc TIMEOUT 60)
+message("${out}${err}")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "running")
+    message(FATAL_ERROR "the host did not end cleanly (exit ${rc})")
+endif()
+file(READ ${DIR}/trace.txt trace)
+string(FIND "${trace}" "port opened" opened REVERSE)
+string(FIND "${trace}" "port closed" closed REVERSE)
+if(opened LESS 0 OR closed LESS opened)
+    message(FATAL_ERROR "the unit was not released:\n${trace}")
+endif()
