@@ -10,7 +10,8 @@
 
 namespace qel {
 
-ToolView::ToolView(QWidget* parent) : HCF_Dialog(parent, ViewData::Of(QStringLiteral("RDM_SubDev"))) {
+ToolView::ToolView(QWidget* parent)
+    : HCF_Dialog(parent, ViewData::Of(QStringLiteral("RDM_SubDev"))) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 

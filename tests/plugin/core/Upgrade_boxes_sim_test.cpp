@@ -94,7 +94,8 @@ TEST(UpgradeBoxesTest, TheUnitLostDuringInputThenAnUpgradeClosedAtOnce) {
     const size_t before = boxes.seen.size();
     plugin.Configure();
     EXPECT_EQ(script.pending(), 0u);
-    EXPECT_EQ(status, QStringLiteral("Connected"));
+    // The unit is still away: the main window says it is being looked for.
+    EXPECT_EQ(status, QStringLiteral("Searching..."));
     // The upgrade window went, and with it nothing that a box was still using.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QWidget* window : QApplication::topLevelWidgets())

@@ -372,7 +372,8 @@ TEST_F(ViewsTest, CancellingTheFirmwareFileChangesNothing) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(ViewsTest, WindowsThatAreNotThereAreReportedNotFatal) {
+TEST_F(ViewsTest, WindowsOpenedFromTheMainWindowReturnToIt) {
+    QStringList opened;
     script.when("User_Main", [&](QWidget* main) {
         Connect(main);
         ClickOn(main->findChild<QPushButton*>("Command_RDM"));
@@ -380,11 +381,16 @@ TEST_F(ViewsTest, WindowsThatAreNotThereAreReportedNotFatal) {
         ClickOn(main->findChild<QWidget*>("Image_FrameOn"));
         main->close();
     });
-    script.when("Help_About", [](QWidget* about) { about->close(); });
-    script.when("Config_Frame", [](QWidget* frame) { frame->close(); });
+    for (const char* name : {"Device_Select", "Help_About", "Config_Frame"}) {
+        script.when(name, [&opened, name](QWidget* view) {
+            opened << name;
+            view->close();
+        });
+    }
     OpenMain();
-    // The missing window was named in a message, and the main window went on.
-    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(opened, (QStringList{"Device_Select", "Help_About", "Config_Frame"}));
+    // Nothing went wrong on the way: no message was shown.
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ViewsTest, TheWebSiteLinkOpensTheProductPage) {

@@ -129,6 +129,11 @@ class DeviceToolsTest : public ::testing::Test {
             if (found[i] != uid) continue;
             devices.push_back(std::make_unique<RDM_Device>());
             devices.back()->Initialise(static_cast<int>(i) + 1);
+            // The head has a manufacturer parameter its firmware will not describe; the
+            // model tells so while it is built, before any tool window opens.
+            for (const auto& message : ui.messages)
+                EXPECT_EQ(message.title, QStringLiteral("Device Parameter Description"));
+            ui.messages.clear();
             return *devices.back()->SubDev(0);
         }
         ADD_FAILURE() << "fixture not found";
