@@ -7,11 +7,13 @@
 #include "tools/Device_Lamp.h"
 #include "tools/Device_PanTilt.h"
 #include "tools/Device_Reset.h"
+#include "tools/Device_Sensor.h"
 
 namespace qel {
 
 void RegisterToolViews() {
     static const bool registered = [] {
+        HCF_Form::RegisterView<Device_Sensor>(Device_Sensor::kName);
         HCF_Form::RegisterView<Device_DMX>(Device_DMX::kName);
         HCF_Form::RegisterView<Device_Lamp>(Device_Lamp::kName);
         HCF_Form::RegisterView<Device_Clock>(Device_Clock::kName);
