@@ -10,6 +10,7 @@
 #include "support/GTestQt.h"
 #include "support/Raised.h"
 #include "support/ScriptedUi.h"
+#include "tools/RDM_Sensor.h"
 
 #include <QStringList>
 
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace qel {
 namespace {
@@ -37,9 +39,9 @@ std::string S(std::initializer_list<int> bytes) {
 }
 
 // DEVICE_INFO with the fields the cases vary.
-std::string Info(int startAddress, int subDevices, int footprint = 4) {
+std::string Info(int startAddress, int subDevices, int footprint = 4, int sensors = 0) {
     return S({1, 0, 0, 4, 1, 1, 0, 1, 0, 0, footprint >> 8, footprint & 0xFF, 1, 1,
-              startAddress >> 8, startAddress & 0xFF, subDevices >> 8, subDevices & 0xFF, 0});
+              startAddress >> 8, startAddress & 0xFF, subDevices >> 8, subDevices & 0xFF, sensors});
 }
 
 std::string Pids(std::initializer_list<int> pids) {
@@ -73,6 +75,20 @@ QStringList Titles(const test::ScriptedUi& ui) {
     return out;
 }
 
+// The simulated unit behind a library that can lose the unit's reply to one command: the
+// library then returns `lost` (its code for a unit gone or silent) instead.
+class LossyLibrary : public test::SimUnitLibrary {
+  public:
+    using SimUnitLibrary::SimUnitLibrary;
+    int32_t Command(uint8_t* buffer, int32_t* length) override {
+        const int32_t status = SimUnitLibrary::Command(buffer, length);
+        if (lost == 0) return status;
+        *length = 0;
+        return std::exchange(lost, 0);
+    }
+    int32_t lost = 0;  // set by a script while the unit handles the command
+};
+
 // The scripted fixture alone on a unit's line, found by discovery as device 1. Requests
 // the script passes are answered by a minimal fixture.
 class ScriptedLine {
@@ -93,7 +109,7 @@ class ScriptedLine {
     }
     ~ScriptedLine() { Client::USB_Disconnect(); }
 
-    test::SimUnitLibrary sim{"unit \"DMX-QEL\"\n"};
+    LossyLibrary sim{"unit \"DMX-QEL\"\n"};
     int requests = 0;
 };
 
@@ -208,23 +224,27 @@ TEST_F(RdmEdgesTest, ParameterDescriptions) {
     const struct {
         const char* name;
         RdmAnswer answer;
-        bool built;
+        int32_t raised;  // 0: the device is built
         const char* description;
         bool getable, setable;
         const char* title;  // of the one message shown, or none
     } cases[] = {
-        {"exactly 20 bytes", RdmAnswer::Acked(Description(0x8001, 2, "")), true,
+        {"exactly 20 bytes", RdmAnswer::Acked(Description(0x8001, 2, "")), 0,
          "No description available", false, true, nullptr},
-        {"no terminator", RdmAnswer::Acked(Description(0x8001, 3, std::string(32, 'D'))), true,
+        {"no terminator", RdmAnswer::Acked(Description(0x8001, 3, std::string(32, 'D'))), 0,
          "DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD", true, true, nullptr},
-        {"terminated", RdmAnswer::Acked(Description(0x8001, 1, std::string("Zoom\0\x7F", 6))), true,
+        {"terminated", RdmAnswer::Acked(Description(0x8001, 1, std::string("Zoom\0\x7F", 6))), 0,
          "Zoom", true, false, nullptr},
-        {"format error", RdmAnswer::Nacked(1), true, "Manufacturer-Spesific PID (Error)", false,
-         false, "Device Parameter Description"},
-        {"out of range", RdmAnswer::Nacked(6), true, "Manufacturer-Spesific PID (Error)", false,
-         false, "Device Parameter Description"},
-        {"19 bytes", RdmAnswer::Acked(Description(0x8001, 3, "").substr(0, 19)), false, "", false,
-         false, "RDM_Call.LoadProprietoryPID"},
+        {"format error", RdmAnswer::Nacked(1), 0, "Manufacturer-Spesific PID (Error)", false, false,
+         "Device Parameter Description"},
+        {"out of range", RdmAnswer::Nacked(6), 0, "Manufacturer-Spesific PID (Error)", false, false,
+         "Device Parameter Description"},
+        {"19 bytes", RdmAnswer::Acked(Description(0x8001, 3, "").substr(0, 19)), ErrSYS_Device, "",
+         false, false, "RDM_Call.LoadProprietoryPID"},
+        // Passed on by the description's reader without a message: the call's
+        // initialisation is the first to show it.
+        {"bad checksum", RdmAnswer::Damaged(Description(0x8001, 3, "Strobe")),
+         ErrRDM_Response_ChkSum, "", false, false, "RDM_Call.Initialise"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,9 +256,9 @@ TEST_F(RdmEdgesTest, ParameterDescriptions) {
         });
         RDM_Device device;
         const int32_t raised = Raised([&] { device.Initialise(1); });
-        EXPECT_EQ(raised, c.built ? 0 : ErrSYS_Device);
+        EXPECT_EQ(raised, c.raised);
         EXPECT_EQ(Titles(ui), c.title ? QStringList{c.title} : QStringList{});
-        if (c.built) {
+        if (c.raised == 0) {
             const RDM_Call* call = device.SubDev(0)->ItemPID(0x8001);
             ASSERT_NE(call, nullptr);
             EXPECT_EQ(call->Description(), c.description);
@@ -273,29 +293,40 @@ TEST_F(RdmEdgesTest, MissingDescriptionAsksRetryOrCancel) {
 }
 
 TEST_F(RdmEdgesTest, SubDeviceInitialisationAsksUnderItsTitle) {
+    // How the first SUPPORTED_PARAMETERS of the sub-device fails: the fixture stays silent
+    // (0), or the library reports the unit gone (-1) or silent (-3).
     const struct {
         int subDevice;
+        int32_t lost;
         MsgAnswer answer;
         const char* title;
         int32_t raised;
     } cases[] = {
-        {0, MsgAnswer::Retry, "Root Device  Initialisation", 0},
-        {0, MsgAnswer::Cancel, "Root Device  Initialisation", ErrSYS_Device},
-        {1, MsgAnswer::Retry, "Sub Device 1 Initialisation", 0},
-        {1, MsgAnswer::Cancel, "Sub Device 1 Initialisation", ErrSYS_Device},
+        {0, 0, MsgAnswer::Retry, "Root Device  Initialisation", 0},
+        {0, 0, MsgAnswer::Cancel, "Root Device  Initialisation", ErrSYS_Device},
+        {1, 0, MsgAnswer::Retry, "Sub Device 1 Initialisation", 0},
+        {1, 0, MsgAnswer::Cancel, "Sub Device 1 Initialisation", ErrSYS_Device},
+        {0, -1, MsgAnswer::Retry, "Root Device  Initialisation", 0},
+        {0, -3, MsgAnswer::Cancel, "Root Device  Initialisation", ErrSYS_Comms},
+        {1, -3, MsgAnswer::Retry, "Sub Device 1 Initialisation", 0},
+        {1, -1, MsgAnswer::Cancel, "Sub Device 1 Initialisation", ErrSYS_Comms},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
+        SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.lost));
         ui.messages.clear();
         ui.answers = {c.answer};
         int silent = 1;  // the first SUPPORTED_PARAMETERS of the sub-device goes unanswered
+        ScriptedLine* self = nullptr;
         ScriptedLine line([&](const RdmRequest& r) {
             if (r.pid == kDI) return RdmAnswer::Acked(Info(1, 1));
-            if (r.pid == kSP && r.subDevice == c.subDevice && silent-- > 0)
-                return RdmAnswer::NoAnswer();
+            if (r.pid == kSP && r.subDevice == c.subDevice && silent-- > 0) {
+                if (c.lost == 0) return RdmAnswer::NoAnswer();
+                self->sim.lost = c.lost;
+            }
             if (r.pid == kSP) return RdmAnswer::Acked("");
             return RdmAnswer::Passed();
         });
+        self = &line;
         RDM_Device device;
         EXPECT_EQ(Raised([&] { device.Initialise(1); }), c.raised);
         ASSERT_GE(ui.messages.size(), 1u);
@@ -304,9 +335,12 @@ TEST_F(RdmEdgesTest, SubDeviceInitialisationAsksUnderItsTitle) {
         if (c.raised == 0) {
             EXPECT_EQ(ui.messages.size(), 1u);
             EXPECT_EQ(device.SubDev(c.subDevice)->CallCount(), c.subDevice == 0 ? 8 : 5);
-        } else {
+        } else if (c.raised == ErrSYS_Device) {
             // The device reports the sub-device it could not build, then gives up.
             EXPECT_EQ(Titles(ui), (QStringList{c.title, "Remote Device Initialisation"}));
+        } else {
+            // The unit is gone: the device shows it once more and passes it on.
+            EXPECT_EQ(Titles(ui), (QStringList{c.title, "RDM_Device.Initialise"}));
         }
     }
 }
@@ -387,6 +421,50 @@ TEST_F(RdmEdgesTest, SetValueFailures) {
     EXPECT_EQ(Raised([&] { root->ItemPID(0x0401)->SetValue(Rdm::Value::Long(-1)); }), kErrOverflow);
     EXPECT_EQ(line.requests, 0);
     EXPECT_EQ(Titles(ui), QStringList{"RDM_Call.SetValue"});
+}
+
+TEST_F(RdmEdgesTest, SensorDefinitionAsksRetryOrCancel) {
+    const std::string definition = S({0, 0, 1, 0, 0, 0, 0, 100, 0, 0, 0, 100, 0}) + "Temp";
+    const std::string value = S({0, 0, 7, 0, 0, 0, 0, 0, 0});
+    const struct {
+        const char* name;
+        RdmAnswer failed;  // the first answer to SENSOR_DEFINITION
+        MsgAnswer answer;
+        int32_t raised;
+    } cases[] = {
+        {"another transaction, retried", RdmAnswer::Stale(definition), MsgAnswer::Retry, 0},
+        {"another transaction, cancelled", RdmAnswer::Stale(definition), MsgAnswer::Cancel,
+         ErrSYS_SubDev},
+        {"no answer, retried", RdmAnswer::NoAnswer(), MsgAnswer::Retry, 0},
+        {"no answer, cancelled", RdmAnswer::NoAnswer(), MsgAnswer::Cancel, ErrSYS_SubDev},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int definitions = 0;
+        ScriptedLine line([&](const RdmRequest& r) {
+            if (r.pid == kSP) return RdmAnswer::Acked(Pids({0x0200, 0x0201}));
+            if (r.pid == kDI) return RdmAnswer::Acked(Info(1, 0, 4, 1));
+            if (r.pid == 0x0200)
+                return ++definitions == 1 ? c.failed : RdmAnswer::Acked(definition);
+            if (r.pid == 0x0201) return RdmAnswer::Acked(value);
+            return RdmAnswer::Passed();
+        });
+        RDM_Device device;
+        device.Initialise(1);
+        ui.messages.clear();
+        ui.answers = {c.answer};
+        RDM_Sensor sensor;
+        bool built = false;
+        EXPECT_EQ(Raised([&] { built = sensor.Initialise(device.SubDev(0), 1); }), c.raised);
+        EXPECT_EQ(Titles(ui), QStringList{"Remote Equipment Sensor"});
+        EXPECT_EQ(ui.messages[0].buttons, MsgButtons::RetryCancel);
+        EXPECT_EQ(definitions, c.raised == 0 ? 2 : 1);
+        if (c.raised == 0) {
+            EXPECT_TRUE(built);
+            EXPECT_EQ(sensor.Description(), "Temp");
+            EXPECT_EQ(sensor.ValueNow(), 7.0);
+        }
+    }
 }
 
 TEST_F(RdmEdgesTest, QueueAsksRetryOrCancel) {

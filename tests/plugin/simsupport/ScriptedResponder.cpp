@@ -41,6 +41,16 @@ class ScriptedResponder : public qelsim::RdmResponder {
                 return Reply(p, rdm::kNackReason,
                              Bytes{static_cast<uint8_t>(answer.reason >> 8),
                                    static_cast<uint8_t>(answer.reason)});
+            case RdmAnswer::BadChecksum: {
+                Bytes out = Reply(p, rdm::kAck, Bytes(answer.data.begin(), answer.data.end()));
+                out.back() ^= 0xFF;  // the low byte of the checksum
+                return out;
+            }
+            case RdmAnswer::OtherTransaction: {
+                rdm::Packet other = p;
+                ++other.transaction;
+                return Reply(other, rdm::kAck, Bytes(answer.data.begin(), answer.data.end()));
+            }
             case RdmAnswer::Ack:
                 break;
         }

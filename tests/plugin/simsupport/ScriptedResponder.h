@@ -24,7 +24,7 @@ struct RdmRequest {
 };
 
 struct RdmAnswer {
-    enum Kind { Pass, Ack, Nack, Silent };
+    enum Kind { Pass, Ack, Nack, Silent, BadChecksum, OtherTransaction };
     Kind kind = Pass;
     std::string data;  // Ack: longer than one packet holds goes out in ACK_OVERFLOW parts
     int reason = 0;    // Nack: the E1.20 reason code
@@ -33,6 +33,9 @@ struct RdmAnswer {
     static RdmAnswer Acked(std::string bytes) { return {Ack, std::move(bytes), 0}; }
     static RdmAnswer Nacked(int code) { return {Nack, {}, code}; }
     static RdmAnswer NoAnswer() { return {Silent, {}, 0}; }
+    // An ACK of `bytes` that arrives damaged, or that answers another transaction.
+    static RdmAnswer Damaged(std::string bytes) { return {BadChecksum, std::move(bytes), 0}; }
+    static RdmAnswer Stale(std::string bytes) { return {OtherTransaction, std::move(bytes), 0}; }
 };
 
 using RdmScript = std::function<RdmAnswer(const RdmRequest&)>;

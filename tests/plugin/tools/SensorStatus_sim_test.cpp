@@ -74,39 +74,113 @@ class SensorStatusSimTest : public ::testing::Test {
     std::vector<QByteArray> uids;
 };
 
+// One sensor as its fixture defines it; the figures are the definition's raw figures
+// scaled by the exponent its prefix and unit give.
 struct SensorCase {
     const char* description;
     const char* typeName;
     QString unitName;
+    const char* unitDesc;
     int exponent;
-    double rangeMax;
+    double rangeMin, rangeMax;
+    double limitMin, limitMax;
+    bool recorder, hasDelta;
 };
 
-TEST_F(SensorStatusSimTest, HazerSensorsAreScaledToTheirUnits) {
+struct FixtureSensors {
+    const char* name;
+    QByteArray uid;
+    int subDevice;
+    std::vector<SensorCase> sensors;
+};
+
+TEST_F(SensorStatusSimTest, SensorsOfEveryFixtureAreScaledToTheirUnits) {
+    const QString deg = QStringLiteral("°");
+    const FixtureSensors fixtures[] = {
+        {"moving head",
+         kMovingHead,
+         0,
+         {
+             {"Lamp Temp", "SENS_TEMPERATURE", deg, "Temperature", 0, -40, 200, 10, 120, true,
+              true},
+             {"Base Temp", "SENS_TEMPERATURE", deg, "Temperature", 0, -20, 100, 0, 60, false, true},
+             {"Lamp Voltage", "SENS_VOLTAGE", QStringLiteral("Volts"), "AC RMS Voltage", 0, 0, 300,
+              207, 253, false, true},
+             {"Lamp Current", "SENS_CURRENT", QStringLiteral("Amps"), "RMS Current", -3, 0, 10, 2,
+              3.5, true, true},
+             {"Power", "SENS_POWER", QStringLiteral("Watts"), "Power", 0, 0, 1000, 400, 700, false,
+              false},
+         }},
+        {"dimmer rack",
+         kRack,
+         0,
+         {
+             {"Phase L1", "SENS_VOLTAGE", QStringLiteral("Volts"), "AC RMS Voltage", 0, 0, 300, 207,
+              253, false, true},
+             {"Phase L2", "SENS_VOLTAGE", QStringLiteral("Volts"), "AC RMS Voltage", 0, 0, 300, 207,
+              253, false, true},
+             {"Phase L3", "SENS_VOLTAGE", QStringLiteral("Volts"), "AC RMS Voltage", 0, 0, 300, 207,
+              253, false, true},
+             {"Rack Temp", "SENS_TEMPERATURE", deg, "Temperature", 0, -20, 100, 0, 55, false, true},
+         }},
+        {"dimmer 2",
+         kRack,
+         2,
+         {
+             {"Load current", "SENS_CURRENT", QStringLiteral("Amps"), "RMS Current", -1, 0, 10, 0,
+              8, true, true},
+         }},
+        {"hazer",
+         kHazer,
+         0,
+         {
+             {"Fluid", "SENS_VOULUME", QStringLiteral("m3"), "Volume", -3, 0, 5.0, 0.5, 5, false,
+              false},
+             {"Pump Supply", "SENS_VOLTAGE", QStringLiteral("Volts"), "DC Voltage", -3, 0, 30.0, 22,
+              26, false, true},
+             {"Flow Sense", "SENS_VOLTAGE", QStringLiteral("mV"), "DC Voltage", -1, 0, 200.0, 10,
+              150, false, true},
+             {"Heater Power", "SENS_POWER", QStringLiteral("kW"), "Power", 1, 0, 200.0, 0, 150,
+              true, false},
+             {"Heater Element", "SENS_RESISTANCE", QStringLiteral("m") + kOhm, "Resistance", -2, 0,
+              320.0, 15, 25, false, false},
+         }},
+    };
+    for (const FixtureSensors& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        RDM_SubDev sub;
+        ASSERT_TRUE(sub.Initialise(IndexOf(f.uid), f.subDevice));
+        // What building the sub-device shows is another test's; the sensors show nothing.
+        ui.messages.clear();
+        ASSERT_EQ(sub.SENSOR_COUNT(), static_cast<int>(f.sensors.size()));
+        for (int i = 1; i <= sub.SENSOR_COUNT(); ++i) {
+            const SensorCase& c = f.sensors[i - 1];
+            SCOPED_TRACE(c.description);
+            RDM_Sensor* sensor = sub.SensorItem(i);
+            ASSERT_NE(sensor, nullptr);
+            EXPECT_EQ(sensor->Number(), i - 1);
+            EXPECT_EQ(sensor->Description(), QString::fromLatin1(c.description));
+            EXPECT_EQ(sensor->TypeName(), QString::fromLatin1(c.typeName));
+            EXPECT_EQ(sensor->UnitName(), c.unitName);
+            EXPECT_EQ(sensor->UnitDesc(), QString::fromLatin1(c.unitDesc));
+            EXPECT_EQ(sensor->Exponent(), c.exponent);
+            EXPECT_EQ(sensor->RangeMin(), c.rangeMin);
+            EXPECT_EQ(sensor->RangeMax(), c.rangeMax);
+            EXPECT_DOUBLE_EQ(sensor->LimitMin(), c.limitMin);
+            EXPECT_DOUBLE_EQ(sensor->LimitMax(), c.limitMax);
+            EXPECT_EQ(sensor->Recorder(), c.recorder);
+            EXPECT_EQ(sensor->HasDelta(), c.hasDelta);
+            EXPECT_GE(sensor->ValueNow(), sensor->RangeMin());
+            EXPECT_LE(sensor->ValueNow(), sensor->RangeMax());
+        }
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+TEST_F(SensorStatusSimTest, HazerSteadyReadingsAndRecorder) {
     RDM_SubDev root;
     ASSERT_TRUE(root.Initialise(IndexOf(kHazer), 0));
     ASSERT_EQ(root.SENSOR_COUNT(), 5);
-    const std::vector<SensorCase> cases = {
-        {"Fluid", "SENS_VOULUME", QStringLiteral("m3"), -3, 5.0},
-        {"Pump Supply", "SENS_VOLTAGE", QStringLiteral("Volts"), -3, 30.0},
-        {"Flow Sense", "SENS_VOLTAGE", QStringLiteral("mV"), -1, 200.0},
-        {"Heater Power", "SENS_POWER", QStringLiteral("kW"), 1, 200.0},
-        {"Heater Element", "SENS_RESISTANCE", QStringLiteral("m") + kOhm, -2, 320.0},
-    };
-    for (int i = 1; i <= 5; ++i) {
-        const SensorCase& c = cases[i - 1];
-        RDM_Sensor* sensor = root.SensorItem(i);
-        ASSERT_NE(sensor, nullptr);
-        EXPECT_EQ(sensor->Number(), i - 1);
-        EXPECT_EQ(sensor->Description(), QString::fromLatin1(c.description));
-        EXPECT_EQ(sensor->TypeName(), QString::fromLatin1(c.typeName)) << i;
-        EXPECT_EQ(sensor->UnitName(), c.unitName) << i;
-        EXPECT_EQ(sensor->Exponent(), c.exponent) << i;
-        EXPECT_EQ(sensor->RangeMax(), c.rangeMax) << i;
-        EXPECT_LE(sensor->LimitMin(), sensor->LimitMax());
-        EXPECT_GE(sensor->ValueNow(), sensor->RangeMin()) << i;
-        EXPECT_LE(sensor->ValueNow(), sensor->RangeMax()) << i;
-    }
     // The steady readings, exactly.
     EXPECT_EQ(root.SensorItem(4)->ValueNow(), 70.0);
     EXPECT_EQ(root.SensorItem(5)->ValueNow(), 19.8);
@@ -135,31 +209,72 @@ TEST_F(SensorStatusSimTest, DimmerSensorsRecordAndReset) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(SensorStatusSimTest, MovingHeadStatusMessagesAreFilled) {
-    RDM_SubDev root;
-    ASSERT_TRUE(root.Initialise(IndexOf(kMovingHead), 0));
-    RDM_Call* messages = root.ItemPID(0x0030);
-    ASSERT_NE(messages, nullptr);
-    const QByteArray data = messages->GetValue(Rdm::Value::Byte(2)).toBytes();
-    const std::vector<QByteArray> records = SplitStatusRecords(data, "Status Messages");
-    std::vector<QString> texts, types;
-    for (const QByteArray& record : records) {
-        RDM_Status status;
-        status.Initialise(record, &root);
-        texts.push_back(status.Message());
-        types.push_back(status.StatusTxt());
+// One status message as shown: the sub-device that raised it, its type and its text.
+struct ShownStatus {
+    int subDevice;
+    QString type;
+    QString text;
+    bool operator==(const ShownStatus&) const = default;
+};
+
+void PrintTo(const ShownStatus& s, std::ostream* os) {
+    *os << s.subDevice << " " << s.type.toStdString() << " \"" << s.text.toStdString() << '"';
+}
+
+struct FixtureStatus {
+    const char* name;
+    QByteArray uid;
+    std::vector<ShownStatus> messages;
+    std::vector<QString> titlesWhileBuilding;  // of the boxes building the root showed
+};
+
+TEST_F(SensorStatusSimTest, StatusMessagesOfEveryFixtureAreFilled) {
+    const QString advisory = QStringLiteral("2 - Advisory");
+    const QString warning = QStringLiteral("3 - Warning");
+    const QString error = QStringLiteral("4 - Error");
+    // The hazer repeats its low fluid report more often than one answer holds.
+    const std::vector<ShownStatus> lowFluid(28,
+                                            {0, advisory, QStringLiteral("Intensity low fluid")});
+    const FixtureStatus fixtures[] = {
+        // The head cannot describe one of its parameters.
+        {"moving head",
+         kMovingHead,
+         {{0, warning, QStringLiteral("Sensor Lamp Temp over temp at 121 °C")},
+          {0, advisory, QStringLiteral("Colour Wheel ready")},
+          {0, advisory, QStringLiteral("Fan 2 running slow at 850 rpm")},
+          {0, error, QStringLiteral("Motor 1 stalled, code $00E2")}},
+         {QStringLiteral("Device Parameter Description")}},
+        {"dimmer rack",
+         kRack,
+         {{0, warning, QStringLiteral("Phase 2 over voltage at 254V.")},
+          {3, error, QStringLiteral("No Dimmer")},
+          {5, warning, QStringLiteral("Tripped Breaker")}},
+         {}},
+        {"hazer", kHazer, lowFluid, {}},
+    };
+    for (const FixtureStatus& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        ui.messages.clear();
+        RDM_SubDev root;
+        ASSERT_TRUE(root.Initialise(IndexOf(f.uid), 0));
+        std::vector<QString> titles;
+        for (const auto& m : ui.messages)
+            titles.push_back(m.title);
+        EXPECT_EQ(titles, f.titlesWhileBuilding);
+        ui.messages.clear();
+        RDM_Call* messages = root.ItemPID(0x0030);
+        ASSERT_NE(messages, nullptr);
+        const QByteArray data = messages->GetValue(Rdm::Value::Byte(2)).toBytes();
+        std::vector<ShownStatus> shown;
+        for (const QByteArray& record : SplitStatusRecords(data, "Status Messages")) {
+            RDM_Status status;
+            status.Initialise(record, &root);
+            shown.push_back({status.SubRef(), status.StatusTxt(), status.Message()});
+        }
+        EXPECT_EQ(shown, f.messages);
+        // Filling the messages showed nothing.
+        EXPECT_TRUE(ui.messages.empty());
     }
-    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("Sensor Lamp Temp over temp at 121 °C"),
-                                           QStringLiteral("Colour Wheel ready"),
-                                           QStringLiteral("Fan 2 running slow at 850 rpm"),
-                                           QStringLiteral("Motor 1 stalled, code $00E2")}));
-    EXPECT_EQ(types,
-              (std::vector<QString>{QStringLiteral("3 - Warning"), QStringLiteral("2 - Advisory"),
-                                    QStringLiteral("2 - Advisory"), QStringLiteral("4 - Error")}));
-    // Building the sub-device told of the one parameter the head cannot describe; the
-    // messages themselves showed nothing.
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].title, QStringLiteral("Device Parameter Description"));
 }
 
 }  // namespace
