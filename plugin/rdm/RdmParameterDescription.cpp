@@ -1,6 +1,7 @@
 #include "rdm/RdmParameterDescription.h"
 
 #include "core/ErrTrap.h"
+#include "rdm/RdmCodec.h"
 
 namespace qel::Rdm {
 
@@ -12,13 +13,10 @@ ParameterDescription ParseParameterDescription(const QByteArray& data) {
     const auto commandClass = static_cast<uint8_t>(data[4]);
     out.getable = (commandClass & 1) != 0;
     out.setable = (commandClass & 2) != 0;
-    QByteArray text = data.mid(kParameterDescriptionFixed);
     // Devices may end the text with a zero byte; what follows it is not text.
-    const qsizetype end = text.indexOf('\0');
-    if (end >= 0) text.truncate(end);
-    out.description = data.size() > kParameterDescriptionFixed
-                          ? QString::fromLatin1(text)
-                          : QStringLiteral("No description available");
+    const QString text = DeviceText(data.mid(kParameterDescriptionFixed));
+    // A text that ends before its first character names nothing in the parameter list.
+    out.description = !text.isEmpty() ? text : QStringLiteral("No description available");
     return out;
 }
 

@@ -164,6 +164,7 @@ TEST(RdmTables, ParameterDescriptions) {
         {fixed, true, true, "No description available"},
         {fixed + "Fan speed", true, true, "Fan speed"},
         {fixed + QByteArray("Fan\0junk", 8), true, true, "Fan"},
+        {fixed + QByteArray("\0junk", 5), true, true, "No description available"},
         {QByteArray(fixed).replace(4, 1, "\x01") + "G", true, false, "G"},
         {QByteArray(fixed).replace(4, 1, "\x02") + "S", false, true, "S"},
     };
