@@ -47,6 +47,7 @@ Help_About::Help_About(QWidget* parent) : HCF_Dialog(parent) {
     link_ = new QLabel(
         QStringLiteral("<a href=\"%1\">%2</a>").arg(WebPages::Home(), WebPages::kServerHost));
     link_->setObjectName(QStringLiteral("Label_WebLink"));
+    link_->setTextFormat(Qt::RichText);  // our own link, the one label that is not plain
     link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     link_->setCursor(Qt::PointingHandCursor);
     connect(link_, &QLabel::linkActivated, this,

@@ -56,6 +56,7 @@ Help_Update::Help_Update(QWidget* parent)
     link_ = new QLabel(
         QStringLiteral("<a href=\"%1\">Click here for support</a>").arg(WebPages::SupportFolder()));
     link_->setObjectName(QStringLiteral("Label_WebLink"));
+    link_->setTextFormat(Qt::RichText);  // our own link, the one label that is not plain
     link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     link_->setCursor(Qt::PointingHandCursor);
     connect(link_, &QLabel::linkActivated, this,
@@ -204,9 +205,11 @@ void Help_Update::Handle(bool serverClosed) {
             break;
     }
     // A latest version that is no version is told now, once, and not kept: kept, it
-    // would be judged again at every opening of the main window.
+    // would be judged again at every opening of the main window. Setting names ignore
+    // case, so "software" would land on the same stored value.
     for (const UpdatePair& pair : reply.pairs) {
-        if (pair.key == QLatin1StringView("Software") && !IsVersionText(pair.value)) {
+        if (pair.key.compare(QLatin1StringView("Software"), Qt::CaseInsensitive) == 0 &&
+            !IsVersionText(pair.value)) {
             ServerDataError(pair.value);
             return;
         }

@@ -27,6 +27,10 @@
 //
 // The controller names the view (its object name) after the name it was registered with.
 // Views are deleted when they close.
+//
+// Every label of a view shows its text as plain text, whatever the text looks like: a
+// label whose format was left automatic is made plain before it is first shown. A label
+// that is meant to show a link sets Qt::RichText itself and keeps it.
 #pragma once
 
 #include "forms/HCF_Form.h"
@@ -79,6 +83,8 @@ class ViewData {
 };
 
 namespace detail {
+// Makes every label that is or will be inside `view` plain text (see above).
+void KeepLabelsPlain(QWidget* view);
 void ControlSet(QWidget* view, HCF_Form* form, const ViewData& takes,
                 const std::function<void()>& initialise);
 }  // namespace detail
@@ -94,7 +100,9 @@ class HCF_FormView : public Window, public HCF_View {
 
   protected:
     explicit HCF_FormView(QWidget* parent = nullptr, ViewData takes = ViewData::Any())
-        : Window(parent), takes_(std::move(takes)) {}
+        : Window(parent), takes_(std::move(takes)) {
+        detail::KeepLabelsPlain(this);
+    }
 
     // The view's own set-up, run when its controller arrives with data of its class.
     virtual void Initialise() {}

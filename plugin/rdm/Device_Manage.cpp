@@ -10,6 +10,7 @@
 #include "rdm/RDM_Detail.h"
 #include "rdm/RDM_Device.h"
 #include "rdm/RDM_SubDev.h"
+#include "rdm/RdmCodec.h"
 #include "rdm/RdmValue.h"
 
 #include <QCheckBox>
@@ -44,7 +45,7 @@ QString Hex4(int32_t value) {
 QString Shown(const Rdm::Value& value) {
     switch (value.type()) {
         case Rdm::ValueType::String:
-            return QString::fromLatin1(value.toBytes());
+            return Rdm::DeviceText(value.toBytes());
         case Rdm::ValueType::Boolean:
             return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case Rdm::ValueType::Date:

@@ -7,6 +7,7 @@
 #include "rdm/RDM_Call.h"
 #include "rdm/RDM_Device.h"
 #include "rdm/RDM_SubDev.h"
+#include "rdm/RdmCodec.h"
 #include "rdm/RdmUid.h"
 
 #include <QCloseEvent>
@@ -120,6 +121,8 @@ void Device_Select::ReDiscoverTick() {
         h.step([] { Client::QEL_StartDiscovery(); });
         listed_ = 0;
         list_->DelAll();
+        // The rows now belong to this discovery; the models still held are the last one's.
+        modelsListed_ = false;
         cycleTime_->start();
     });
 }
@@ -177,11 +180,15 @@ void Device_Select::BuildDevices(int count) {
     // The window keeps its buttons off while the models are read: a second start or a
     // double-click on a half-built list must not slip in.
     building_ = true;
+    reset_->setEnabled(false);
+    // However the build ends, the person gets the buttons back.
     struct Done {
         Device_Select& view;
         ~Done() {
             view.building_ = false;
             view.progress_->clear();
+            view.reset_->setEnabled(true);
+            Ui().setBusyPointer(false);
         }
     } done{*this};
 
@@ -202,13 +209,23 @@ void Device_Select::BuildDevices(int count) {
             MarkRow(i, false);
             const RDM_SubDev* root = device->SubDev(0);
             if (root && root->HasCall(kModelDescription)) {
-                const Rdm::Value description = root->ItemPID(kModelDescription)->GetValue();
+                // A device that does not answer this last read (or answers it badly) keeps
+                // its model and an empty description; the next device is read all the same.
+                Rdm::Value description;
+                try {
+                    description = root->ItemPID(kModelDescription)->GetValue();
+                } catch (const PluginError& e) {
+                    if (e.number() != ErrRDM_Response_Format &&
+                        e.number() != ErrRDM_Response_Missing &&
+                        e.number() != ErrRDM_Response_Mutex)
+                        throw;
+                }
                 const QString uid = Rdm::UidDisplay(device->UIDText());
                 list_->DelRow(i);
                 list_->AddRow(i,
                               uid + QStringLiteral(";") +
                                   (description.type() == Rdm::ValueType::String
-                                       ? QString::fromLatin1(description.toBytes())
+                                       ? Rdm::DeviceText(description.toBytes())
                                        : QString()),
                               QStringLiteral(";"), Qt::black);
             }
@@ -223,9 +240,8 @@ void Device_Select::BuildDevices(int count) {
         for (const QPointer<RDM_Device>& d : devices_)
             delete d.data();
         devices_ = std::move(built);
+        modelsListed_ = true;
     }
-    reset_->setEnabled(true);
-    Ui().setBusyPointer(false);
     if (closeAsked_) QTimer::singleShot(0, this, &QWidget::close);
 }
 
@@ -244,7 +260,8 @@ void Device_Select::MarkRow(int key, bool reading) {
 }
 
 void Device_Select::DeviceListDblClick(int32_t key) {
-    RDM_Device* device = building_ ? nullptr : Device(key);
+    // While a discovery runs the rows are not those of the models held: nothing opens.
+    RDM_Device* device = building_ || !modelsListed_ ? nullptr : Device(key);
     if (device == nullptr) return;
     Handler h{kName + QStringLiteral(".DeviceListDblClick"),
               {On(ErrSYS_Comms, ErrAPI_DeviceMissig)

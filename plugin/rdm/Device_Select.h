@@ -64,7 +64,8 @@ class Device_Select : public HCF_Dialog {
     std::vector<QPointer<RDM_Device>> devices_;  // index 0 is row 1
     int selected_ = 0;
     bool building_ = false;
-    bool closeAsked_ = false;  // the person asked to leave while the models were built
+    bool modelsListed_ = false;  // the rows are those of the device models held
+    bool closeAsked_ = false;    // the person asked to leave while the models were built
 };
 
 }  // namespace qel

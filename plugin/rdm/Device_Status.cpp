@@ -5,6 +5,7 @@
 #include "rdm/RDM_Device.h"
 #include "rdm/RDM_Status.h"
 #include "rdm/RDM_SubDev.h"
+#include "rdm/RdmCodec.h"
 #include "rdm/RdmValue.h"
 
 #include <QGridLayout>
@@ -39,8 +40,7 @@ QPushButton* Button(const QString& name, const QString& text, const QString& tip
 }
 
 QString Text(const Rdm::Value& value) {
-    return value.type() == Rdm::ValueType::String ? QString::fromLatin1(value.toBytes())
-                                                  : QString();
+    return value.type() == Rdm::ValueType::String ? Rdm::DeviceText(value.toBytes()) : QString();
 }
 
 }  // namespace
@@ -75,6 +75,10 @@ Device_Status::Device_Status(QWidget* parent)
     subDevId_ = Named(QStringLiteral("Label_SubDevID"));
     subDevLabel_ = Named(QStringLiteral("Label_SubDevLabel"));
     messageNo_ = Named(QStringLiteral("Label_MessageNo"));
+    // Laid out while it still reads "No Messages": room for the longest count it shows.
+    messageNo_->setMinimumWidth(
+        messageNo_->fontMetrics().horizontalAdvance(QStringLiteral("Message 8888 of 8888")));
+    messageNo_->setAlignment(Qt::AlignCenter);
     model_ = Named(QStringLiteral("LabelModel"));
     QFont bold = model_->font();
     bold.setBold(true);

@@ -12,6 +12,19 @@ namespace qel {
 using namespace ErrTrap;
 using Rdm::Direction;
 
+namespace {
+
+// A PID as parameter data: two bytes, high byte first, as a GET sends an Integer. An ID
+// above 32767 goes as v - 65535, which that encoding turns back into the ID (the pairing
+// the status-message IDs use too).
+QByteArray PidParameter(int32_t pid, const QString& description) {
+    const int32_t v = pid < 0x8000 ? pid : pid - 65535;
+    return Rdm::Encode(Direction::Get, Rdm::ValueType::Integer, Rdm::Value::Integer(v),
+                       description);
+}
+
+}  // namespace
+
 RDM_Call::RDM_Call(QObject* parent) : QObject(parent) {
     setObjectName("RDM_Call");
 }
@@ -57,9 +70,7 @@ void RDM_Call::LoadProprietoryPID() {
                        setable_ = false;
                    })}};
     h.run([&] {
-        QByteArray request;
-        request.append(static_cast<char>((pid_ >> 8) & 0xFF));
-        request.append(static_cast<char>(pid_ & 0xFF));
+        const QByteArray request = PidParameter(pid_, description_);
         const QByteArray data = h.step([&] {
             return Client::QEL_RDMGet(device_, subDevice_, Rdm::Pid::ParameterDescription, request);
         });

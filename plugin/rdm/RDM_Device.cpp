@@ -8,6 +8,7 @@
 
 #include "core/Client.h"
 #include "core/ErrHandler.h"
+#include "rdm/RdmCodec.h"
 
 #include <algorithm>
 #include <utility>
@@ -79,11 +80,7 @@ QString RDM_Device::DEVICE_MANUFACTURER() {
         if (root != nullptr && root->HasCall(Rdm::Pid::ManufacturerLabel)) {
             const Rdm::Value label = root->ItemPID(Rdm::Pid::ManufacturerLabel)->GetValue();
             if (label.type() != Rdm::ValueType::String) return;  // shown by the call
-            QByteArray text = label.toBytes();
-            // Labels padded with zero bytes end at the first.
-            const qsizetype end = text.indexOf('\0');
-            if (end >= 0) text.truncate(end);
-            manufacturer_ = QString::fromLatin1(text);
+            manufacturer_ = Rdm::DeviceText(label.toBytes());
             return;
         }
         manufacturer_ = Rdm::ManufacturerName(Rdm::UidManufacturer(uid_));

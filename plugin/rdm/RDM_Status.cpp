@@ -5,6 +5,7 @@
 #include "rdm/RDM_Slot.h"
 #include "rdm/RDM_SubDev.h"
 #include "rdm/RdmCatalogue.h"
+#include "rdm/RdmCodec.h"
 #include "tools/RDM_Sensor.h"
 
 namespace qel {
@@ -48,7 +49,7 @@ QString RDM_Status::MessageText(RDM_SubDev* subDev) const {
     if (describe == nullptr) return {};
     const Rdm::Value answer = describe->GetValue(Rdm::Value::Integer(key));
     // Void: the call failed locally and said so; the message stays without a text.
-    return answer.isVoid() ? QString() : QString::fromLatin1(answer.toBytes());
+    return answer.isVoid() ? QString() : Rdm::DeviceText(answer.toBytes());
 }
 
 QString RDM_Status::SensorDescription(RDM_SubDev* subDev, uint16_t number) {

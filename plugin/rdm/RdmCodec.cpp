@@ -27,6 +27,11 @@ int U8(const QByteArray& data, int i) {
 
 }  // namespace
 
+QString DeviceText(const QByteArray& bytes) {
+    const qsizetype end = bytes.indexOf('\0');
+    return ShownText(QString::fromLatin1(end < 0 ? bytes : bytes.left(end)), kDeviceTextLimit);
+}
+
 QString Dump(const QByteArray& data) {
     return HexString(data, QStringLiteral(" "));
 }

@@ -35,6 +35,12 @@ struct Request {
 Request Prepare(Direction direction, int32_t pid, const QString& description,
                 const std::optional<Value>& value);
 
+// A text a device sent (a label, a description) as it may be shown: it ends at the first
+// zero byte (devices pad with them), one character per byte, at most the 32 characters an
+// RDM text holds (a longer one is cut), control characters made visible (ShownText).
+inline constexpr qsizetype kDeviceTextLimit = 32;
+QString DeviceText(const QByteArray& bytes);
+
 // Bytes as two-digit upper-case hexadecimal numbers separated by single spaces.
 QString Dump(const QByteArray& data);
 

@@ -5,6 +5,7 @@
 #include "forms/HCF_Combo.h"
 #include "forms/HCF_Text.h"
 #include "rdm/RDM_SubDev.h"
+#include "rdm/RdmCodec.h"
 #include "tools/ToolCalls.h"
 #include "tools/ToolText.h"
 
@@ -146,7 +147,7 @@ void Device_DMX::Initialise() {
                 const auto data = read(kDmxPersonalityDescription, [&] {
                     return ToolCalls::GetDataByByte(sub, kDmxPersonalityDescription, i);
                 });
-                name = data ? QString::fromLatin1(data->mid(3)) : QString();
+                name = data ? Rdm::DeviceText(data->mid(3)) : QString();
             }
             selectPerson_->AddItem(i, name);
         }

@@ -5,6 +5,7 @@
 #include "rdm/RdmValue.h"
 
 #include "core/PluginError.h"
+#include "rdm/RdmCodec.h"
 
 namespace qel::ToolCalls {
 namespace {
@@ -47,7 +48,7 @@ std::optional<int32_t> GetNumber(RDM_SubDev& sub, int32_t pid) {
 std::optional<QString> GetText(RDM_SubDev& sub, int32_t pid) {
     const auto bytes = Bytes(Call(sub, pid).GetValue());
     if (!bytes) return std::nullopt;
-    return QString::fromLatin1(*bytes);
+    return Rdm::DeviceText(*bytes);
 }
 
 std::optional<QDateTime> GetDate(RDM_SubDev& sub, int32_t pid) {

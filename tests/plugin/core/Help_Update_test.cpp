@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -50,6 +51,7 @@ class ScriptedServer : public QObject {
         HangUp,   // close without a word
         Reset,    // reset the connection without a word
         Endless,  // data for as long as the other side reads
+        Cut,      // the first `cutAt` bytes of `reply`, then close (or reset: `reset`)
     };
 
     ScriptedServer() {
@@ -71,6 +73,8 @@ class ScriptedServer : public QObject {
     bool closeAfter = true;
     QList<QByteArray> requests;
     qint64 endlessSent = 0;
+    qsizetype cutAt = 0;
+    bool reset = false;
 
   private:
     void Read(QTcpSocket* peer) {
@@ -88,14 +92,19 @@ class ScriptedServer : public QObject {
             case Answer::HangUp:
                 peer->disconnectFromHost();
                 break;
-            case Answer::Reset: {
-                // Closing with a zero linger time sends a reset, not a close.
-                const linger hard{1, 0};
-                setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
-                           sizeof hard);
-                peer->abort();
+            case Answer::Reset:
+                Reset(peer);
                 break;
-            }
+            case Answer::Cut:
+                peer->write(reply.first(cutAt));
+                // What was written reaches the other side before the end of the connection:
+                // a reset throws away what is still waiting to be sent.
+                peer->flush();
+                if (reset)
+                    Reset(peer);
+                else
+                    peer->disconnectFromHost();
+                break;
             case Answer::Endless:
                 QObject::connect(peer, &QTcpSocket::bytesWritten, this, [this, peer] {
                     if (peer->bytesToWrite() < 65536 && endlessSent < (64 << 20)) Flood(peer);
@@ -103,6 +112,13 @@ class ScriptedServer : public QObject {
                 Flood(peer);
                 break;
         }
+    }
+    static void Reset(QTcpSocket* peer) {
+        // Closing with a zero linger time sends a reset, not a close.
+        const linger hard{1, 0};
+        setsockopt(static_cast<int>(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                   sizeof hard);
+        peer->abort();
     }
     void Send(QPointer<QTcpSocket> peer, int piece) {
         if (!peer) return;
@@ -135,6 +151,12 @@ QByteArray Ok(const QByteArray& body) {
 QStringList StoredNames() {
     QSettings store(AUF_Registry::FilePath(), RegistryFile::Format());
     return store.allKeys();
+}
+
+// The names of the values an update check may keep.
+QStringList LatestNames() {
+    return StoredNames().filter(
+        QRegularExpression(QStringLiteral("^Latest_"), QRegularExpression::CaseInsensitiveOption));
 }
 
 class Stranger : public QObject, public HCF_Data {
@@ -303,16 +325,32 @@ TEST_F(HelpUpdateTest, EmptyBodyJudgesWhatWasStoredBefore) {
 }
 
 TEST_F(HelpUpdateTest, AVersionThatIsNoVersion) {
-    for (const char* latest : {"1.x.0", "1.70000.0"}) {
-        SCOPED_TRACE(latest);
+    // Setting names ignore case: "software" is the stored Latest_Software too.
+    struct Row {
+        QByteArray body;
+        const char* latest;  // as the box shows it
+    };
+    const Row rows[] = {
+        {"Software=1.x.0", "1.x.0"},
+        {"Software=1.70000.0", "1.70000.0"},
+        {"software=1.0.99.<h1>Expired</h1>", "1.0.99.<h1>Expired</h1>"},
+        {"SOFTWARE=junk", "junk"},
+        {"Software=1.0.72&software=junk", "junk"},
+    };
+    const QStringList before = LatestNames();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.body.constData());
         ui.messages.clear();
-        server.reply = Ok(QByteArray("Software=") + latest);
+        server.reply = Ok(row.body);
         Check();
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].title, QStringLiteral("Update Information"));
         EXPECT_EQ(ui.messages[0].text,
-                  QStringLiteral("Server Data Error\r\n[") + QString::fromLatin1(latest) + "]");
+                  QStringLiteral("Server Data Error\r\n[") + QString::fromLatin1(row.latest) + "]");
         EXPECT_EQ(ui.messages[0].icon, MsgIcon::Critical);
+        // The good version stored before stays, and nothing else of the reply is kept.
+        EXPECT_EQ(AUF_Registry::LoadText("Latest_Software"), QStringLiteral("1.0.71"));
+        EXPECT_EQ(LatestNames(), before);
     }
 }
 
@@ -623,6 +661,64 @@ TEST_F(HelpUpdateRealBoxTest, TheHostSurvivesWhateverTheServerDoes) {
         EXPECT_EQ(box.owner, row.stays ? "Help_Update" : "Test_Opener");
     }
     EXPECT_TRUE(links.opened.isEmpty());
+}
+
+// A server that stops part-way through a good reply, by a close or by a reset, at a
+// byte inside the status line, the header or the body. A reply whose end is not there
+// is told once as unreadable and nothing of it is kept; the whole reply is stored.
+TEST_F(HelpUpdateRealBoxTest, AReplyCutShortAtAnyByte) {
+    const QByteArray good = Ok("Software=1.0.70&Firmware=0.3.012");
+    const qsizetype headerEnd = good.indexOf("\r\n\r\n") + 4;
+    const QString unreadable = QStringLiteral("The reply from the server could not be read: ");
+    const QString incomplete = unreadable + "the reply is incomplete";
+    struct Row {
+        const char* what;
+        qsizetype cutAt;
+        QString text;  // of the one box; empty: none, the reply was stored
+    };
+    const Row rows[] = {
+        {"inside the protocol name", 6, unreadable + "the server sent no status code"},
+        {"after the status code", 13, incomplete},
+        {"at the end of the status line", good.indexOf("\r\n") + 2, incomplete},
+        {"inside a header name", good.indexOf("Content-Length") + 7, incomplete},
+        {"inside the length", good.indexOf("Content-Length: ") + 16, incomplete},
+        {"before the empty line", headerEnd - 2, incomplete},
+        {"right after the header", headerEnd, incomplete},
+        {"inside the version", headerEnd + 12, incomplete},
+        {"between the values", headerEnd + 16, incomplete},
+        {"one byte short", good.size() - 1, incomplete},
+        {"the whole reply", good.size(), {}},
+    };
+    AUF_Registry::SaveValue("Latest_Firmware", QStringLiteral("0.3.011"));
+    const QStringList before = LatestNames();
+    for (const bool reset : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(reset ? "reset " : "close ") + row.what);
+            boxes.seen.clear();
+            AUF_Registry::SaveValue("Latest_Software", QStringLiteral("1.0.71"));
+            AUF_Registry::SaveValue("Latest_Firmware", QStringLiteral("0.3.011"));
+            server.answer = ScriptedServer::Answer::Cut;
+            server.reply = good;
+            server.cutAt = row.cutAt;
+            server.reset = reset;
+            // The window stays: what came was a reply, if not a whole one.
+            EXPECT_TRUE(Check());
+            if (row.text.isEmpty()) {
+                EXPECT_TRUE(boxes.seen.empty());
+                EXPECT_EQ(AUF_Registry::LoadText("Latest_Software"), QStringLiteral("1.0.70"));
+                EXPECT_EQ(AUF_Registry::LoadText("Latest_Firmware"), QStringLiteral("0.3.012"));
+                EXPECT_EQ(LatestNames(), before);
+                continue;
+            }
+            ASSERT_EQ(boxes.seen.size(), 1u);
+            EXPECT_EQ(boxes.seen[0].title, QStringLiteral("Checking for Updates"));
+            EXPECT_EQ(boxes.seen[0].text, row.text);
+            EXPECT_EQ(boxes.seen[0].owner, "Help_Update");
+            EXPECT_EQ(AUF_Registry::LoadText("Latest_Software"), QStringLiteral("1.0.71"));
+            EXPECT_EQ(AUF_Registry::LoadText("Latest_Firmware"), QStringLiteral("0.3.011"));
+            EXPECT_EQ(LatestNames(), before);
+        }
+    }
 }
 
 // A version that is no version bothers the person once: when the check that brought it

@@ -7,10 +7,14 @@
 #include "support/ScriptedUi.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +324,46 @@ TEST_F(FormFixture, EscapeClosesADialogViewAsItsCloseButtonDoes) {
     EXPECT_TRUE(closedSeen);  // closed, not merely hidden: nothing stays loaded
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(HCF_Form::LoadedView("Plain"), nullptr);
+}
+
+// The labels of a view show outside text, so whatever a label holds is shown as
+// characters: labels built with the view, ones handed over inside a box built elsewhere,
+// and ones added while the view is on screen. A label that asks for rich text (a link of
+// the plugin's own) keeps it.
+TEST_F(FormFixture, EveryLabelOfAViewShowsPlainTextUnlessItAsksForRichText) {
+    const QString markup = QStringLiteral("<b>x</b><a href=\"x\">y</a>");
+    QPointer<QLabel> link;
+    Probe::onInitialise = [&](Probe& view) {
+        auto* layout = new QVBoxLayout(&view);
+        auto* built = new QLabel(markup, &view);
+        built->setObjectName("Built");
+        layout->addWidget(built);
+        auto* box = new QGroupBox;  // built apart, with its label, and handed over whole
+        auto* inside = new QLabel(markup, box);
+        inside->setObjectName("Inside");
+        (new QVBoxLayout(box))->addWidget(inside);
+        layout->addWidget(box);
+        link = new QLabel(markup);
+        link->setTextFormat(Qt::RichText);
+        layout->addWidget(link);
+    };
+    std::vector<std::pair<QString, Qt::TextFormat>> seen;
+    WhenOpen("Device_Tool", [&](Probe& view) {
+        auto* later = new QLabel;
+        later->setObjectName("Later");
+        view.layout()->addWidget(later);
+        later->setText(markup);
+        QTest::qWait(20);  // it is shown by the layout, a little later
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            seen.emplace_back(label->objectName(), label->textFormat());
+        view.close();
+    });
+    root.OpenForm("Device_Tool", true, &subDevice);
+    using Seen = std::vector<std::pair<QString, Qt::TextFormat>>;
+    EXPECT_EQ(seen, (Seen{{"Built", Qt::PlainText},
+                          {"Inside", Qt::PlainText},
+                          {"", Qt::RichText},
+                          {"Later", Qt::PlainText}}));
 }
 
 TEST_F(FormFixture, SetUpFailuresReachTheOpenerAsTheViewsCaseListSays) {

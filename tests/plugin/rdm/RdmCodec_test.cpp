@@ -257,5 +257,30 @@ TEST(RdmValue, TagsAndReadings) {
     EXPECT_NE(Value::Byte(1), Value::Integer(1));
 }
 
+// What a fixture writes in a label or a description reaches the windows as characters:
+// padding ends it, control characters are seen, and a text longer than a fixture's text
+// may be is cut.
+TEST(RdmCodec, DeviceTexts) {
+    struct Row {
+        QByteArray sent;
+        QString shown;
+    };
+    const QString thirtyTwo(32, QLatin1Char('a'));
+    const Row rows[] = {
+        {"Stage left spot", "Stage left spot"},
+        {QByteArray("Spot\0\0\0junk", 12), "Spot"},
+        {QByteArray("\0Spot", 5), ""},
+        {"<a href=x>y</a>", "<a href=x>y</a>"},
+        {"a\tb\r\n\x1b[2J\x7f", QStringLiteral("a\u2409b\u240D\u240A\u241B[2J\u2421")},
+        {"Caf\xe9 \x85", QStringLiteral("Caf\u00E9 \uFFFD")},
+        {QByteArray(32, 'a'), thirtyTwo},
+        {QByteArray(200, 'a'), thirtyTwo + QChar(0x2026)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sent.toStdString());
+        EXPECT_EQ(DeviceText(row.sent), row.shown);
+    }
+}
+
 }  // namespace
 }  // namespace qel::Rdm

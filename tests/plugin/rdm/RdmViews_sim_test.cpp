@@ -2,6 +2,11 @@
 // library's real code: from the main window's "Configure RDM Fixtures" button to the
 // discovery list, the device manager of a fixture, its parameters, identify, labels and
 // a manufacturer parameter.
+//
+// The simulator's headers come first: a member of theirs is named like one of Qt's keywords.
+#include "device_model.h"
+#include "virtual_device.h"
+
 #include "core/Client.h"
 #include "core/ErrTrap.h"
 #include "rdm/HexData.h"
@@ -242,6 +247,33 @@ TEST_F(RdmViewsTest, ASubDeviceOfTheDimmerRackIsRenamedFromItsRow) {
     ExpectNoMessages(ui);
 }
 
+// What a fixture says reaches the device manager as text: markup stays characters,
+// control characters are made visible, and no label of the window renders markup.
+TEST_F(RdmViewsTest, AFixturesTextsAreShownAsTextNeverAsMarkup) {
+    unit.Fixture(0)->Model(0).modelDescription = "<b>x</b><a href=x>y</a>\x07\x1b";
+    unit.Fixture(0)->Model(0).softwareVersionLabel = "<h1>1.0</h1>\r\n";
+    OpenDiscovery();
+    script.when("Device_Select", [&](QWidget* select) {
+        ASSERT_TRUE(WaitForModels(select, 4));
+        ModelsBuilt();
+        OpenDevice(select, "7F F1 : 00 00 05 75");
+        select->close();
+    });
+    script.when("Device_Manage", [&](QWidget* manage) {
+        auto* model = manage->findChild<QLabel*>("LabelModel");
+        EXPECT_EQ(model->text(), QStringLiteral("<b>x</b><a href=x>y</a>\u2407\u241B"));
+        EXPECT_EQ(model->textFormat(), Qt::PlainText);
+        auto* firmware = manage->findChild<QLabel*>("Label_FirmwareVer");
+        EXPECT_EQ(firmware->text(), QStringLiteral("<h1>1.0</h1>\u240D\u240A"));
+        for (const QLabel* any : manage->findChildren<QLabel*>())
+            EXPECT_EQ(any->textFormat(), Qt::PlainText) << any->objectName().toStdString();
+        manage->close();
+    });
+    OpenMain();
+    EXPECT_TRUE(script.seen.contains("Device_Manage"));
+    ExpectNoMessages(ui);
+}
+
 TEST_F(RdmViewsTest, AManufacturerParameterIsReadAndWrittenInHexadecimal) {
     OpenDiscovery();
     script.when("Device_Select", [&](QWidget* select) {
@@ -319,6 +351,9 @@ TEST_F(RdmViewsTest, TheMovingHeadsStatusMessagesArePagedThrough) {
         // A refresh asks for advisories and worse: the fixture's four messages.
         ClickOn(status->findChild<QPushButton*>("Button_Refresh"));
         EXPECT_EQ(text("Label_MessageNo"), "Message 1 of 4");
+        // The whole count shows.
+        auto* messageNo = status->findChild<QLabel*>("Label_MessageNo");
+        EXPECT_GE(messageNo->width(), messageNo->sizeHint().width());
         EXPECT_EQ(enabled(), "0011");
         EXPECT_EQ(text("Label_Status"), "3 - Warning");
         EXPECT_EQ(status->findChild<QLabel*>("Label_Status")->palette().color(QPalette::WindowText),

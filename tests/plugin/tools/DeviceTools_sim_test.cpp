@@ -149,6 +149,29 @@ class DeviceToolsTest : public ::testing::Test {
     std::vector<std::unique_ptr<RDM_Device>> devices;
 };
 
+// ---- What a fixture says is shown as it says it
+
+// A fixture's model description and label hold markup and control characters; the
+// window shows them as characters, cut to what a fixture's text may hold, and no label
+// of it would render markup.
+TEST_F(DeviceToolsTest, FixtureTextsAreShownAsTextNeverAsMarkup) {
+    Head().modelDescription = "<b>x</b><a href=x>y</a>\x07\x1b";
+    Head().label = "<h1>Big</h1>\t<i>i</i>";
+    RDM_SubDev& sub = Root();
+    OpenModal("Device_DMX", &sub, [&](QWidget& view) {
+        auto* model = Find<QLabel>(view, "LabelModel");
+        EXPECT_EQ(model->text(), QStringLiteral("<b>x</b><a href=x>y</a>\u2407\u241B"));
+        EXPECT_EQ(model->textFormat(), Qt::PlainText);
+        auto* label = Find<QLabel>(view, "LabelDeviceLabel");
+        EXPECT_EQ(label->text(), QStringLiteral("<h1>Big</h1>\u2409<i>i</i>"));
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        for (const QLabel* any : view.findChildren<QLabel*>())
+            EXPECT_EQ(any->textFormat(), Qt::PlainText) << any->objectName().toStdString();
+        view.close();
+    });
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 // ---- DMX address and personality
 
 TEST_F(DeviceToolsTest, DmxShowsAndSetsAddressAndPersonality) {
