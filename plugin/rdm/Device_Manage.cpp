@@ -58,12 +58,6 @@ QString Shown(const Rdm::Value& value) {
     }
 }
 
-// A 16-bit field of a reply, high byte first; a reply too short for it gives 0.
-int Word(const QByteArray& bytes, int offset) {
-    if (offset + 1 >= bytes.size()) return 0;
-    return static_cast<uint8_t>(bytes[offset]) * 256 + static_cast<uint8_t>(bytes[offset + 1]);
-}
-
 QLabel* Text(const QString& name, const QString& text) {
     auto* label = new QLabel(text);
     label->setObjectName(name);
@@ -454,9 +448,9 @@ void Device_Manage::Act(RDM_Call& c) {
             const Rdm::Value value = c.GetValue();
             if (value.isVoid()) return;  // already told
             const QByteArray r = value.toBytes();
-            const int shortMessages = Word(r, 0);
-            const int mismatches = Word(r, 2);
-            const int checksums = Word(r, 4);
+            const int shortMessages = Rdm::Word(r, 0);
+            const int mismatches = Rdm::Word(r, 2);
+            const int checksums = Rdm::Word(r, 4);
             QString text = QStringLiteral("     Short Messages: ") +
                            QString::number(shortMessages) +
                            QStringLiteral("\nLength Mismatches: ") + QString::number(mismatches) +
@@ -477,7 +471,7 @@ void Device_Manage::Act(RDM_Call& c) {
                                 MsgIcon::Exclamation, MsgButtons::Ok);
             } else if (r.size() == 2) {
                 Tell(queued, QStringLiteral("No Messages in Queue"));
-            } else if (Word(r, 0) == 0x0030) {
+            } else if (Rdm::Word(r, 0) == 0x0030) {
                 open("Device_Status", device_);
             } else {
                 Tell(queued, Rdm::HexDump(r));
@@ -493,8 +487,8 @@ void Device_Manage::Act(RDM_Call& c) {
             if (value.isVoid()) return;
             const QByteArray r = value.toBytes();
             QString text;
-            for (int i = 0; i + 1 < r.size(); i += 2)
-                text += QStringLiteral("$") + Hex4(Word(r, i)) + QStringLiteral("\n");
+            for (const int pid : Rdm::Words(r))
+                text += QStringLiteral("$") + Hex4(pid) + QStringLiteral("\n");
             Tell(QStringLiteral("SUPPORTED_PARAMETERS"), text);
             return;
         }
@@ -526,9 +520,9 @@ void Device_Manage::Act(RDM_Call& c) {
             if (value.isVoid()) return;
             const QByteArray r = value.toBytes();
             QString text;
-            for (int i = 0; i + 1 < r.size(); i += 2) {
+            for (const int id : Rdm::Words(r)) {
                 RDM_Detail detail;
-                detail.Initialise(Word(r, i));
+                detail.Initialise(id);
                 text += QStringLiteral("$") + Hex4(detail.TypeRef()) + QStringLiteral(" - ") +
                         detail.TypeName() + QStringLiteral("\n");
             }

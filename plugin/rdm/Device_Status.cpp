@@ -7,6 +7,7 @@
 #include "rdm/RDM_SubDev.h"
 #include "rdm/RdmCodec.h"
 #include "rdm/RdmValue.h"
+#include "rdm/StatusText.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,7 +24,6 @@ namespace {
 constexpr int32_t kStatusMessages = 0x0030;
 constexpr int32_t kModelDescription = 0x0080;
 constexpr int32_t kDeviceLabel = 0x0082;
-constexpr int kRecord = 9;
 
 QLabel* Named(const QString& name, const QString& text = {}) {
     auto* label = new QLabel(text);
@@ -157,11 +157,9 @@ void Device_Status::GetMessages(int statusType) {
             h.step([&] { return call->GetValue(Rdm::Value::Byte(statusType)); });
         const QByteArray r =
             value.type() == Rdm::ValueType::String ? value.toBytes() : QByteArray();
-        if (r.size() % kRecord != 0)
-            ErrRaise(ErrRDM_Response_Format, QStringLiteral("Status Messages"));
-        for (int j = 0; j < r.size() / kRecord; ++j) {
+        for (const QByteArray& record : SplitStatusRecords(r, QStringLiteral("Status Messages"))) {
             auto* message = new RDM_Status(this);
-            message->Initialise(r.mid(j * kRecord, kRecord), root);
+            message->Initialise(record, root);
             messages_.push_back(message);
         }
         ShowMessage(messages_.empty() ? 0 : 1);

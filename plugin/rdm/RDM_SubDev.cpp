@@ -2,6 +2,7 @@
 
 #include "rdm/RDM_Call.h"
 #include "rdm/RdmCatalogue.h"
+#include "rdm/RdmCodec.h"
 
 #include "core/Client.h"
 #include "core/ErrHandler.h"
@@ -64,9 +65,7 @@ bool RDM_SubDev::Initialise(int deviceIndex, int subDevice) {
         std::vector<Entry> entries;
         bool manufacturerListed = false;
         // A trailing odd byte is not a PID; a PID listed twice is one parameter.
-        for (qsizetype i = 0; i + 1 < supported.size(); i += 2) {
-            const int32_t pid =
-                static_cast<uint8_t>(supported[i]) * 256 + static_cast<uint8_t>(supported[i + 1]);
+        for (const int32_t pid : Rdm::Words(supported)) {
             bool known = false;
             for (const Entry& e : entries)
                 known = known || e.pid == pid;

@@ -27,6 +27,19 @@ int U8(const QByteArray& data, int i) {
 
 }  // namespace
 
+int Word(const QByteArray& data, qsizetype offset) {
+    if (offset < 0 || offset + 1 >= data.size()) return 0;
+    return static_cast<uint8_t>(data[offset]) * 256 + static_cast<uint8_t>(data[offset + 1]);
+}
+
+std::vector<int> Words(const QByteArray& data) {
+    std::vector<int> words;
+    words.reserve(data.size() / 2);
+    for (qsizetype at = 0; at + 1 < data.size(); at += 2)
+        words.push_back(Word(data, at));
+    return words;
+}
+
 QString DeviceText(const QByteArray& bytes) {
     const qsizetype end = bytes.indexOf('\0');
     return ShownText(QString::fromLatin1(end < 0 ? bytes : bytes.left(end)), kDeviceTextLimit);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace qel::Rdm {
 
@@ -40,6 +41,13 @@ Request Prepare(Direction direction, int32_t pid, const QString& description,
 // RDM text holds (a longer one is cut), control characters made visible (ShownText).
 inline constexpr qsizetype kDeviceTextLimit = 32;
 QString DeviceText(const QByteArray& bytes);
+
+// A 16-bit field of parameter data at `offset`, high byte first; data too short for it
+// gives 0.
+int Word(const QByteArray& data, qsizetype offset);
+// Every whole 16-bit field of parameter data in order (PID lists, detail lists): a
+// trailing odd byte is no field.
+std::vector<int> Words(const QByteArray& data);
 
 // Bytes as two-digit upper-case hexadecimal numbers separated by single spaces.
 QString Dump(const QByteArray& data);

@@ -282,5 +282,23 @@ TEST(RdmCodec, DeviceTexts) {
     }
 }
 
+TEST(RdmCodec, WordListsReadWholeFieldsOnly) {
+    const struct {
+        QByteArray data;
+        std::vector<int> words;
+        int third;  // the field at offset 4
+    } cases[] = {
+        {{}, {}, 0},
+        {B({0x00}), {}, 0},
+        {B({0x00, 0x60, 0x80}), {0x0060}, 0},
+        {B({0x00, 0x60, 0x80, 0x01, 0xFF, 0xDF}), {0x0060, 0x8001, 0xFFDF}, 0xFFDF},
+        {B({0x00, 0x60, 0x80, 0x01, 0xFF}), {0x0060, 0x8001}, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Words(c.data), c.words) << Dump(c.data).toStdString();
+        EXPECT_EQ(Word(c.data, 4), c.third) << Dump(c.data).toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace qel::Rdm
