@@ -44,19 +44,21 @@ bool PtyServer::OpenPty(Pty& p, std::string* error) {
         cfmakeraw(&t);
         tcsetattr(slave, TCSANOW, &t);
     }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        p.master = master;
+        p.slave = slave;
+        p.path = name;
+    }
+    // The link comes last: whoever sees the path may find the unit present at once.
     if (!p.link.empty()) {
         unlink(p.link.c_str());
         if (symlink(name, p.link.c_str()) != 0) {
             *error = "cannot link " + p.link + ": " + std::strerror(errno);
-            if (slave >= 0) close(slave);
-            close(master);
+            ClosePty(p);
             return false;
         }
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    p.master = master;
-    p.slave = slave;
-    p.path = name;
     return true;
 }
 
