@@ -5,6 +5,8 @@
 #include "core/ErrHandler.h"
 #include "core/VersionText.h"
 
+#include <optional>
+
 namespace qel {
 
 using namespace ErrTrap;
@@ -25,25 +27,40 @@ QString DEV_Status::BuiltInFirmware(int model) {
 }
 
 void DEV_Status::Probe(bool reset) {
-    ProbeFactory();
-    ProbeUpdates();
+    ProbeFactory(false);
+    ProbeUpdates(false);
     if (reset) hushed_ = false;
 }
 
-void DEV_Status::ProbeFactory() {
+void DEV_Status::ProbeQuietly() {
+    ProbeFactory(true);
+    ProbeUpdates(true);
+}
+
+void DEV_Status::ProbeFactory(bool quiet) {
     // A unit without the factory command is an ordinary unit, not a failure.
-    Handler h{"DEV_Status.ProbeFactory",
-              {On(ErrQEL_CommandInst).then([this](const PluginError&) { factory_ = false; })}};
-    h.run([&] {
+    auto ordinary = On(ErrQEL_CommandInst).then([this](const PluginError&) { factory_ = false; });
+    std::optional<Handler> h;
+    if (quiet) {
+        h.emplace("DEV_Status.ProbeFactory", std::initializer_list<Case>{ordinary, Otherwise()});
+    } else {
+        h.emplace("DEV_Status.ProbeFactory", std::initializer_list<Case>{ordinary});
+    }
+    h->run([&] {
         Client::QEL_FactoryProbe(0, 1);
         factory_ = true;
     });
 }
 
-void DEV_Status::ProbeUpdates() {
-    Handler h{"DEV_Status.ProbeUpdates",
-              {On(ErrQEL_CommandInst).then([this](const PluginError&) { newer_ = false; })}};
-    h.run([&] {
+void DEV_Status::ProbeUpdates(bool quiet) {
+    auto unknown = On(ErrQEL_CommandInst).then([this](const PluginError&) { newer_ = false; });
+    std::optional<Handler> h;
+    if (quiet) {
+        h.emplace("DEV_Status.ProbeUpdates", std::initializer_list<Case>{unknown, Otherwise()});
+    } else {
+        h.emplace("DEV_Status.ProbeUpdates", std::initializer_list<Case>{unknown});
+    }
+    h->run([&] {
         const int model = Client::QEL_GetModel();
         AUF_Registry::SaveValue(QStringLiteral("DeviceModel"), model);
         const QString latest = AUF_Registry::LoadText(

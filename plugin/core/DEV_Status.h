@@ -20,6 +20,9 @@ class DEV_Status : public QObject, public HCF_Data {
     // Asks the unit (factory probe, then the firmware check). `reset` brings back a
     // firmware prompt the person declined.
     void Probe(bool reset);
+    // The same questions for a unit found again after a loss: a failure goes to the
+    // caller without a word, since the person was told of the loss already.
+    void ProbeQuietly();
     void Hush() { hushed_ = true; }
     bool Factory() const { return factory_; }
     bool Updates() const { return newer_ && !hushed_; }
@@ -29,8 +32,8 @@ class DEV_Status : public QObject, public HCF_Data {
     static QString BuiltInFirmware(int model);
 
   private:
-    void ProbeFactory();
-    void ProbeUpdates();
+    void ProbeFactory(bool quiet);
+    void ProbeUpdates(bool quiet);
 
     bool factory_ = false;
     bool newer_ = false;

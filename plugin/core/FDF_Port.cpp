@@ -17,13 +17,18 @@ FDF_Port::FDF_Port(QObject* parent) : QObject(parent) {
 }
 
 FDF_Port::~FDF_Port() {
+    ReleaseQuietly();
+}
+
+void FDF_Port::ReleaseQuietly() {
     if (!inUse_) return;
+    inUse_ = false;
+    lost_ = false;
     try {
         Client::USB_Disconnect();
     } catch (...) {
         // Nobody is left to tell; the library drops the port with the process anyway.
     }
-    inUse_ = false;
 }
 
 void FDF_Port::SetIndex(int value) {
@@ -133,7 +138,7 @@ bool FDF_Port::Recover() {
         return false;
     }
     try {
-        status_.Probe(false);
+        status_.ProbeQuietly();
     } catch (...) {
         try {
             Client::USB_Disconnect();

@@ -36,6 +36,9 @@ class FDF_Port : public QObject, public HCF_Data {
     // Opens the chosen port, probes the unit and remembers the port.
     void Seize();
     void Release();
+    // Releases the port without a word, whatever the library says: for an end nobody
+    // is told of.
+    void ReleaseQuietly();
 
     // The unit stopped answering while the port was in use: the library's port is
     // closed, and the port stays the plugin's (in use) until it is found again or

@@ -123,16 +123,35 @@ void UDC_Control::Lose() {
         return;
     }
     port_.Lose();
-    if (active_ && !paused_) recover_.start();
+    if (active_) recover_.start();
     emit UnitChanged();
 }
 
 void UDC_Control::Recover() {
-    if (!Recovering()) {
+    if (!active_ || !port_.Lost()) {
         recover_.stop();
         return;
     }
+    if (busy_ > 0) return;  // the look under this one is still at it
+    // A host call that comes while a command of the reopen waits for the unit (the
+    // library turns the event loop then) may end this controller: it is deleted only
+    // once this look is over.
+    ++busy_;
+    struct Done {
+        int& busy;
+        ~Done() { --busy; }
+    } done{busy_};
     if (!port_.Recover()) return;
+    if (!active_) return;  // disabled or ended while the unit answered
+    if (paused_) {
+        // Paused: the main window is open and the person may be working with the unit
+        // through it. Only the port is opened again, so that the window can say the
+        // unit is back; the frame or the poll waits for the window to close, as it
+        // would with the unit present all along.
+        recover_.stop();
+        emit UnitChanged();
+        return;
+    }
     // The person was told of the loss; a unit that goes again while it comes back is
     // the same loss, looked for again without a further word.
     try {
@@ -164,23 +183,35 @@ void UDC_Control::Resume() {
 void UDC_Control::Begin() {
     Handler h{AppInfo::kProductName + QStringLiteral(" - Start Function")};
     h.run([&] {
+        const bool wasActive = active_;
+        const bool wasPaused = paused_;
+        paused_ = false;
+        active_ = true;
         // A unit lost meanwhile is looked for once more now, and after that at the
         // usual pace, without failing the caller: the loss was told when it happened.
-        if (port_.Lost() && !port_.Recover()) {
-            paused_ = false;
-            active_ = true;
+        if (port_.Lost() && (busy_ > 0 || !port_.Recover())) {
             recover_.start();
             emit UnitChanged();
             return;
         }
-        Send([&] { Resume(); });
-        paused_ = false;
-        active_ = true;
+        try {
+            // A unit found gone here (it went while the main window was open) is told
+            // now and looked for as one lost during the traffic.
+            Send([&] { Resume(); });
+        } catch (...) {
+            if (!port_.Lost()) {
+                active_ = wasActive;
+                paused_ = wasPaused;
+            }
+            throw;
+        }
     });
 }
 
 void UDC_Control::Stop() {
-    recover_.stop();
+    // A lost unit is still looked for during a pause (see Recover), but not after the
+    // traffic has ended.
+    if (!active_ || !port_.Lost()) recover_.stop();
     if (mode_ == 0) {
         // What waits to go out is sent by the next Begin with the whole frame.
         pending_ = false;
@@ -199,6 +230,7 @@ void UDC_Control::Pause() {
 
 void UDC_Control::Finish() {
     if (!active_) return;
+    recover_.stop();
     if (paused_) {
         paused_ = false;
     } else {

@@ -64,8 +64,12 @@ class UDC_Control : public QObject, public HCF_Data {
 
     bool Active() const { return active_; }
     bool Paused() const { return paused_; }
-    // Traffic runs but the unit went away: levels are kept and the unit is looked for.
-    bool Recovering() const { return active_ && !paused_ && port_.Lost(); }
+    // Traffic runs (or is paused) but the unit went away: levels are kept and the unit
+    // is looked for.
+    bool Recovering() const { return active_ && port_.Lost(); }
+    // A look for the lost unit or a send is in progress: something under it may wait
+    // for the unit and let the host call in.
+    bool Busy() const { return busy_ > 0 || flushing_; }
     int FrameLength() const { return frameLength_; }
     int Level(int slot) const;
 
@@ -108,6 +112,7 @@ class UDC_Control : public QObject, public HCF_Data {
     QTimer recover_;
     bool active_ = false;
     bool paused_ = false;
+    int busy_ = 0;
     QPointer<QObject> helper_;
     QString appName_;
     QString section_;

@@ -193,6 +193,20 @@ bool UDC_Interface::Term() {
             throw RunTimeError(kErrInvalidCall,
                                QStringLiteral("Term is not possible while another call runs"));
         }
+        if (control_ && control_->Busy()) {
+            // Called while the controller waits for the unit (a look for the lost unit,
+            // or a send): it ends and lets the unit go now, without a word as at any
+            // Term, so that a new Init finds the port free; the object itself goes once
+            // the work under this call has unwound.
+            UDC_Control* control = control_.release();
+            try {
+                control->Finish();
+            } catch (...) {
+            }
+            control->Port().ReleaseQuietly();
+            control->deleteLater();
+            return true;
+        }
         control_.reset();
         return true;
     });

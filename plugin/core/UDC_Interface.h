@@ -21,9 +21,9 @@ class UDC_Interface : public QObject {
     Q_OBJECT
     Q_PROPERTY(int ErrorNumber READ ErrorNumber)
     Q_PROPERTY(QString ErrorDescription READ ErrorDescription)
-    // False while the unit has gone away during the traffic and is being looked for:
-    // SetChannel then still answers True, since the level is kept and reaches the unit
-    // as soon as it is back.
+    // False while the unit has gone away during the traffic (running, or paused by the
+    // main window) and is being looked for: SetChannel then still answers True, since
+    // the level is kept and reaches the unit as soon as it is back.
     Q_PROPERTY(bool UnitOnline READ UnitOnline)
 
   public:

@@ -105,6 +105,7 @@ User_Main::User_Main(QWidget* parent) : HCF_Dialog(parent) {
     rdm_->setObjectName("Command_RDM");
     webSite_ = new QLabel(QStringLiteral("<a href=\"product\">Norvane Web Site</a>"), this);
     webSite_->setObjectName("Label_WebSite");
+    webSite_->setTextFormat(Qt::RichText);  // our own link, the one label that is not plain
     webSite_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
 
     auto* statusBar = new QStatusBar(this);

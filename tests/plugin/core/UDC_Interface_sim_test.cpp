@@ -459,5 +459,293 @@ TEST_F(LostUnitTest, ConfigureDuringTheLossShowsTheSearchAndResumesAfterwards) {
     EXPECT_EQ(ui.messages.size(), 1u);
 }
 
+// The unit gone when the traffic starts again: the person is told once by the start,
+// the host gets the outcome it always got, and the unit is looked for as one lost
+// during the traffic.
+struct StartCase {
+    const char* name;
+    // Starts the traffic with the unit going away on the way; returns the host's
+    // answer.
+    std::function<bool(LostUnitTest&)> start;
+    bool answer;
+    const char* title;
+};
+
+class LossFoundAtTheStartTest : public LostUnitTest,
+                                public ::testing::WithParamInterface<StartCase> {
+  public:
+    bool ConfigureWhileItGoes() {
+        InitRemembered();
+        EXPECT_TRUE(host.Enable());
+        host.SetChannel(1, 10);
+        QCoreApplication::processEvents();
+        script.when("User_Main", [&](QWidget* main) {
+            unit.Unplug();  // pulled out while the person looks at the window
+            EXPECT_TRUE(host.SetChannel(2, 20));
+            main->close();
+        });
+        return host.Configure();
+    }
+    bool EnableWhileItGoes() {
+        InitRemembered();
+        EXPECT_TRUE(host.SetChannel(1, 10));
+        EXPECT_TRUE(host.SetChannel(2, 20));
+        // Gone after answering its probe (three commands), as the frame goes out.
+        int commands = 0;
+        unit.onCommand = [&] {
+            if (++commands == 4) unit.Unplug();
+        };
+        const bool answer = host.Enable();
+        unit.onCommand = nullptr;
+        return answer;
+    }
+};
+
+TEST_P(LossFoundAtTheStartTest, IsLookedForAndTheUniverseGoesOutWhenTheUnitIsBack) {
+    const StartCase& c = GetParam();
+    EXPECT_EQ(c.start(*this), c.answer);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].title, c.title);
+    EXPECT_EQ(ui.messages[0].text,
+              "Problem with connection to Equipment\nIf problem persists then check USB cables");
+    EXPECT_FALSE(plugin.property("UnitOnline").toBool());
+    EXPECT_TRUE(host.SetChannel(3, 30));
+    QTest::qWait(UDC_Control::kRecoverEveryMs + 100);  // looked for, not there
+
+    unit.Replug();
+    const std::string universe = Levels({{1, 10}, {2, 20}, {3, 30}}, 24);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return unit.OutputLevels() == universe; }, 2000));
+    EXPECT_TRUE(plugin.property("UnitOnline").toBool());
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LossFoundAtTheStartTest,
+    ::testing::Values(
+        StartCase{"ClosingConfigure",
+                  [](LostUnitTest& t) {
+                      return static_cast<LossFoundAtTheStartTest&>(t).ConfigureWhileItGoes();
+                  },
+                  false, "Norvane DMX-QEL Plugin - Start Function"},
+        StartCase{"Enable",
+                  [](LostUnitTest& t) {
+                      return static_cast<LossFoundAtTheStartTest&>(t).EnableWhileItGoes();
+                  },
+                  false, "Norvane DMX-QEL Plugin - Start Function"}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+
+// The main window open during the loss: its status follows the search, and the traffic
+// waits for the window to close.
+TEST_F(LostUnitTest, TheMainWindowSaysWhenTheUnitIsBackAndTheTrafficWaitsForItToClose) {
+    Lose();
+    QString before;
+    bool onlineWhileLost = true;
+    bool connectedInTheWindow = false;
+    std::string heldWhileOpen = "unset";
+    script.when("User_Main", [&](QWidget* main) {
+        auto* status = main->findChild<QLabel*>("Panel_Status");
+        before = status->text();
+        onlineWhileLost = plugin.property("UnitOnline").toBool();
+        unit.Replug();
+        connectedInTheWindow = QTest::qWaitFor([&] { return status->text() == "Connected"; }, 2000);
+        heldWhileOpen = unit.OutputLevels();
+        main->close();
+    });
+    EXPECT_TRUE(host.Configure());
+    EXPECT_EQ(before, "Searching...");
+    EXPECT_FALSE(onlineWhileLost);
+    EXPECT_TRUE(connectedInTheWindow);
+    EXPECT_EQ(heldWhileOpen, "");  // paused: nothing sent while the window is open
+    EXPECT_EQ(unit.OutputLevels(), Levels({{1, 10}, {2, 30}, {100, 7}}, 100));
+    EXPECT_TRUE(plugin.property("UnitOnline").toBool());
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// Input running, the unit pulled out: the poll's question answered Cancel and the
+// communication error.
+class LostInputTest : public PluginTest {
+  protected:
+    void Lose() {
+        HostSettings::SaveSetting(kHost, "Plugins\\" + kFile, "DMXInActive", "True");
+        InitRemembered();
+        unit.UseScriptedInput();
+        ASSERT_TRUE(host.Enable());
+        unit.Unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(ui.messages.size(), size_t(2), 2000);
+        ASSERT_FALSE(plugin.property("UnitOnline").toBool());
+    }
+};
+
+// Disable or Term in the middle of an input loss: the search ends with the traffic and
+// nothing more is told.
+struct InputEndCase {
+    const char* name;
+    bool term;
+};
+
+class InputEndDuringTheLossTest : public LostInputTest,
+                                  public ::testing::WithParamInterface<InputEndCase> {};
+
+TEST_P(InputEndDuringTheLossTest, EndsTheSearchAndThePoll) {
+    Lose();
+    IO_Tasks* tasks = qobject_cast<IO_Tasks*>(FindForm("IO_Tasks"));
+    ASSERT_NE(tasks, nullptr);
+    if (GetParam().term) {
+        EXPECT_FALSE(host.Term());
+        EXPECT_EQ(plugin.Control(), nullptr);
+    } else {
+        EXPECT_TRUE(host.Disable());
+        EXPECT_FALSE(plugin.Control()->Port().InUse());
+    }
+    EXPECT_EQ(host.ErrorNumber(), 0);
+    unit.Replug();
+    unit.UseScriptedInput();
+    unit.Receive(0, "\x05");
+    const int commands = unit.commands;
+    QTest::qWait(UDC_Control::kRecoverEveryMs * 2);
+    EXPECT_EQ(unit.commands, commands);  // not looked for, not polled
+    EXPECT_FALSE(tasks->Polling());
+    EXPECT_TRUE(helper.received.empty());
+    EXPECT_EQ(ui.messages.size(), 2u);
+    // Started again, the poll goes on.
+    if (GetParam().term) {
+        EXPECT_FALSE(host.Init(&helper));
+    }
+    EXPECT_TRUE(host.Enable());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !helper.received.empty(); }, 2000));
+    EXPECT_EQ(helper.received[0], std::make_pair(1, 5));
+    EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputEndDuringTheLossTest,
+                         ::testing::Values(InputEndCase{"Disable", false},
+                                           InputEndCase{"Term", true}),
+                         [](const ::testing::TestParamInfo<InputEndCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(LostInputTest, ConfigureDuringTheLossShowsTheSearchAndThePollGoesOnAfterwards) {
+    Lose();
+    QString status;
+    script.when("User_Main", [&](QWidget* main) {
+        status = main->findChild<QLabel*>("Panel_Status")->text();
+        main->close();
+    });
+    EXPECT_TRUE(host.Configure());
+    EXPECT_EQ(status, "Searching...");
+    unit.Replug();
+    unit.UseScriptedInput();
+    unit.Receive(0, "\x07");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !helper.received.empty(); }, 2000));
+    EXPECT_EQ(helper.received[0], std::make_pair(1, 7));
+    EXPECT_TRUE(plugin.property("UnitOnline").toBool());
+    EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+// A host call that comes while the unit, back again, is being reopened: during its
+// probe (the first command) or the whole frame (the fourth). A command that waits for
+// the unit lets window events, and so the host, in; the test makes the call there.
+enum class During { Probe = 1, Frame = 4 };
+enum class HostCall { Disable, Term, Configure };
+
+struct RecoveryCase {
+    const char* name;
+    During during;
+    HostCall call;
+};
+
+class CallDuringTheRecoveryTest : public LostUnitTest,
+                                  public ::testing::WithParamInterface<RecoveryCase> {};
+
+TEST_P(CallDuringTheRecoveryTest, LeavesThePluginAsTheCallSaysAndTellsNothingMore) {
+    const RecoveryCase& c = GetParam();
+    Lose();
+    QString status;
+    if (c.call == HostCall::Configure) {
+        script.when("User_Main", [&](QWidget* main) {
+            status = main->findChild<QLabel*>("Panel_Status")->text();
+            main->close();
+        });
+    }
+    bool answer = false;
+    bool called = false;
+    int commands = 0;
+    // The controller must outlive the reopen it is running, whatever the call did.
+    bool goneUnderTheReopen = false;
+    bool gone = false;
+    QObject watch;  // ends the watching with the test's own variables
+    QObject::connect(plugin.Control(), &QObject::destroyed, &watch, [&] { gone = true; });
+    unit.onCommand = [&] {
+        if (called || ++commands != static_cast<int>(c.during)) return;
+        called = true;
+        switch (c.call) {
+            case HostCall::Disable:
+                answer = host.Disable();
+                break;
+            case HostCall::Term:
+                answer = host.Term();
+                break;
+            case HostCall::Configure:
+                answer = host.Configure();
+                break;
+        }
+        goneUnderTheReopen = gone;
+    };
+    unit.Replug();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, 2000));
+    QTest::qWait(UDC_Control::kRecoverEveryMs * 2);  // whatever was under the call is over
+    unit.onCommand = nullptr;
+    EXPECT_FALSE(goneUnderTheReopen);
+    EXPECT_EQ(host.ErrorNumber(), 0);
+    const std::string universe = Levels({{1, 10}, {2, 30}, {100, 7}}, 100);
+    switch (c.call) {
+        case HostCall::Disable: {
+            EXPECT_TRUE(answer);
+            EXPECT_FALSE(plugin.Control()->Port().InUse());
+            EXPECT_FALSE(plugin.Control()->Active());
+            const int after = unit.commands;
+            QTest::qWait(UDC_Control::kRecoverEveryMs * 2);
+            EXPECT_EQ(unit.commands, after);  // nothing looked for
+            EXPECT_TRUE(host.Enable());
+            EXPECT_EQ(unit.OutputLevels(), universe);
+            break;
+        }
+        case HostCall::Term: {
+            EXPECT_FALSE(answer);  // Term answers False by its own rule
+            EXPECT_EQ(plugin.Control(), nullptr);
+            EXPECT_TRUE(gone);
+            const int after = unit.commands;
+            QTest::qWait(UDC_Control::kRecoverEveryMs * 2);
+            EXPECT_EQ(unit.commands, after);
+            // The unit was let go: a new start takes it again.
+            EXPECT_FALSE(host.Init(&helper));
+            EXPECT_TRUE(host.Enable());
+            EXPECT_TRUE(host.SetChannel(1, 10));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(unit.OutputLevels(), Levels({{1, 10}}, 24));
+            break;
+        }
+        case HostCall::Configure:
+            EXPECT_TRUE(answer);
+            // The port is open again once the unit has answered its probe.
+            EXPECT_EQ(status, c.during == During::Probe ? "Searching..." : "Connected");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return unit.OutputLevels() == universe; }, 2000));
+            EXPECT_TRUE(plugin.Control()->Active());
+            EXPECT_TRUE(plugin.property("UnitOnline").toBool());
+            break;
+    }
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CallDuringTheRecoveryTest,
+    ::testing::Values(RecoveryCase{"DisableDuringTheProbe", During::Probe, HostCall::Disable},
+                      RecoveryCase{"DisableDuringTheFrame", During::Frame, HostCall::Disable},
+                      RecoveryCase{"TermDuringTheProbe", During::Probe, HostCall::Term},
+                      RecoveryCase{"TermDuringTheFrame", During::Frame, HostCall::Term},
+                      RecoveryCase{"ConfigureDuringTheProbe", During::Probe, HostCall::Configure},
+                      RecoveryCase{"ConfigureDuringTheFrame", During::Frame, HostCall::Configure}),
+    [](const ::testing::TestParamInfo<RecoveryCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace qel
