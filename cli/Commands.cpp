@@ -73,7 +73,7 @@ const std::vector<Command>& Commands() {
         {"status", "a fixture's status messages, their texts filled",
          "usage: qel status DEVICE [--sub N] [--json]\n"
          "The advisories, warnings and errors the fixture reports: type, message ID and\n"
-         "text.\n",
+         "text. With --sub N, those of sub-device N only.\n",
          RunStatus},
         {"patch", "the DMX patch of the line, with overlaps and missing addresses flagged",
          "usage: qel patch [--json]\n"

@@ -24,18 +24,22 @@ MsgAnswer ConsoleUi::messageBox(const QString& title, const QString& text, MsgIc
         return MsgAnswer::Cancel;
     }
     held_ << (title.isEmpty() ? OneLine(text) : title + QStringLiteral(": ") + OneLine(text));
+    heldTexts_ << OneLine(text);
     // Nobody to ask: the answer that changes nothing.
     return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
 }
 
 void ConsoleUi::endStep(bool failed) {
     if (!failed) kept_ += held_;
+    lastStepTexts_ = heldTexts_;
     held_.clear();
+    heldTexts_.clear();
 }
 
 void ConsoleUi::finish(bool succeeded) {
     kept_ += held_;
     held_.clear();
+    heldTexts_.clear();
     if (succeeded) {
         for (const QString& line : kept_)
             std::fprintf(messages_, "qel: %s\n", line.toLocal8Bit().constData());

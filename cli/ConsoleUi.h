@@ -30,11 +30,15 @@ class ConsoleUi : public UiServices {
         retried_ = 0;
         kept_ += held_;  // shown between steps, by code that went on
         held_.clear();
+        heldTexts_.clear();
     }
     int retried() const { return retried_; }
     // The step ended. A failed step is reported in one line by whoever gives up on it,
     // so what it showed on the way is dropped; a step that went on keeps its messages.
     void endStep(bool failed);
+    // The texts of the messages the last step showed and went on past: a handler that
+    // shows an error and carries on with an empty result has still failed the exchange.
+    const QStringList& lastStepTexts() const { return lastStepTexts_; }
     // The command ended: the messages kept are shown when it succeeded. A failed command
     // ends with its one line alone.
     void finish(bool succeeded);
@@ -44,6 +48,8 @@ class ConsoleUi : public UiServices {
     std::FILE* messages_;
     int retried_ = 0;
     QStringList held_;
+    QStringList heldTexts_;
+    QStringList lastStepTexts_;
     QStringList kept_;
     bool busy_ = false;
 };

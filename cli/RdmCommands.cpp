@@ -120,6 +120,20 @@ Rdm::Value ParseValue(const QString& text, ValueType type) {
     UsageError(QStringLiteral("this parameter cannot be given a VALUE here"));
 }
 
+// Text as such; parameter data that is not text (the structured answers the model keeps
+// raw, a manufacturer parameter's bytes) in hexadecimal, so that no byte is lost.
+QString DataText(QByteArray bytes) {
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes[end - 1] == '\0')
+        --end;
+    bytes.truncate(end);
+    const bool text = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 0x20 && u < 0x7F) || u >= 0xA0;
+    });
+    return text ? QString::fromLatin1(bytes) : QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
 QJsonValue ValueJson(const Rdm::Value& v) {
     switch (v.type()) {
         case ValueType::Byte:
@@ -128,12 +142,8 @@ QJsonValue ValueJson(const Rdm::Value& v) {
             return v.toInt();
         case ValueType::Boolean:
             return v.toBool();
-        case ValueType::String: {
-            QByteArray bytes = v.toBytes();
-            const qsizetype end = bytes.indexOf('\0');
-            if (end >= 0) bytes.truncate(end);
-            return QString::fromLatin1(bytes);
-        }
+        case ValueType::String:
+            return DataText(v.toBytes());
         case ValueType::Date:
             return v.toDate().toString(Qt::ISODate);
         case ValueType::Void:
@@ -197,7 +207,13 @@ std::pair<RDM_Call*, std::optional<Rdm::Value>> Prepare(const Target& t, const Q
                                               ? QStringLiteral(" takes no VALUE in a GET")
                                               : QStringLiteral(" takes no VALUE")));
     }
-    if (valueText) value = ParseValue(*valueText, c.parameter);
+    if (valueText) {
+        value = ParseValue(*valueText, c.parameter);
+    } else if (call->ManSpec() && direction == Direction::Get) {
+        // The model passes a manufacturer parameter's data as it is; a GET without a
+        // VALUE sends none.
+        value = Rdm::Value::String({});
+    }
     try {
         Rdm::Prepare(direction, pid, call->Description(), value);
     } catch (const PluginError& e) {
@@ -298,8 +314,8 @@ int RunGet(Context& context, Args& args) {
         Prepare(t, operands[1], operands.size() > 2 ? std::optional(operands[2]) : std::nullopt,
                 Direction::Get);
     const Rdm::Value result =
-        unit.call(QStringLiteral("GET %1 of %2").arg(call->Description(), Describe(t.fixture)),
-                  [&, c = call, v = value] { return c->GetValue(v); });
+        unit.exchange(QStringLiteral("GET %1 of %2").arg(call->Description(), Describe(t.fixture)),
+                      [&, c = call, v = value] { return c->GetValue(v); });
     if (context.options.json) {
         PrintJson(QJsonObject{{"device", t.fixture.index},
                               {"uid", UidText(t.fixture.uid)},
@@ -325,9 +341,10 @@ int RunSet(Context& context, Args& args) {
     RDM_SubDev holder;
     const Target t = OpenTarget(unit, line, operands[0], sub, holder);
     const auto [call, value] = Prepare(t, operands[1], operands[2], Direction::Set);
-    const QString target = broadcast ? QStringLiteral("every fixture") : Describe(t.fixture);
-    unit.call(QStringLiteral("SET %1 of %2").arg(call->Description(), target),
-              [&, c = call, v = value] { return c->SetValue(v, broadcast); });
+    QString target = broadcast ? QStringLiteral("every fixture") : Describe(t.fixture);
+    if (t.sub != 0) target += QStringLiteral(" sub-device %1").arg(t.sub);
+    unit.exchange(QStringLiteral("SET %1 of %2").arg(call->Description(), target),
+                  [&, c = call, v = value] { return c->SetValue(v, broadcast); });
     PrintLine(QStringLiteral("%1 of %2 set to %3").arg(call->Description(), target, operands[2]));
     return kExitOk;
 }
@@ -342,8 +359,8 @@ int RunIdentify(Context& context, Args& args) {
     const Fixture f = line.read(line.resolve(operands[0]));
     RDM_Call call;
     call.Initialise(f.index, 0, Rdm::Pid::IdentifyDevice, true);
-    unit.call(QStringLiteral("cannot set IDENTIFY_DEVICE of %1").arg(Describe(f)),
-              [&] { return call.SetValue(on); });
+    unit.exchange(QStringLiteral("cannot set IDENTIFY_DEVICE of %1").arg(Describe(f)),
+                  [&] { return call.SetValue(on); });
     PrintLine(QStringLiteral("%1 identify %2").arg(Describe(f), on.toBool() ? "on" : "off"));
     return kExitOk;
 }

@@ -217,7 +217,8 @@ int RunRestore(Context& context, Args& args) {
         try {
             RDM_Call call;
             call.Initialise(f.index, 0, pid, true);
-            unit.call(QStringLiteral("cannot set ") + what, [&] { return call.SetValue(value); });
+            unit.exchange(QStringLiteral("cannot set ") + what,
+                          [&] { return call.SetValue(value); });
         } catch (const CliError& e) {
             QStringList left;
             for (size_t j = i + 1; j < todo.size(); ++j)
@@ -233,9 +234,11 @@ int RunRestore(Context& context, Args& args) {
         done << QStringLiteral("%1 %2").arg(c.uid, field);
     }
     if (!missing.isEmpty()) {
-        Failed(QStringLiteral("not on the line: %1; %2 settings of the others were restored")
+        Failed(QStringLiteral("not on the line: %1; %2 of the others %3 restored")
                    .arg(missing.join(QStringLiteral(", ")))
-                   .arg(done.size()));
+                   .arg(done.size() == 1 ? QStringLiteral("1 setting")
+                                         : QStringLiteral("%1 settings").arg(done.size()))
+                   .arg(done.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")));
     }
     if (done.isEmpty())
         PrintLine(QStringLiteral("nothing to restore: the rig matches the snapshot"));

@@ -32,7 +32,10 @@ struct Opened {
     int sub = 0;
 };
 
-Opened Open(Unit& unit, RdmLine& line, const QString& device, int sub, RDM_SubDev& holder) {
+// DEVICE and its sub-device `sub`, with the parameters of `paramsOf` (the sub-device
+// itself, or its root) in `holder`.
+Opened Open(Unit& unit, RdmLine& line, const QString& device, int sub, RDM_SubDev& holder,
+            int paramsOf) {
     Opened o{line.read(line.resolve(device)), sub};
     const QString where =
         QStringLiteral("fixture %1 (%2)").arg(o.fixture.index).arg(UidText(o.fixture.uid));
@@ -40,7 +43,7 @@ Opened Open(Unit& unit, RdmLine& line, const QString& device, int sub, RDM_SubDe
         Failed(QStringLiteral("%1 has no sub-device %2").arg(where).arg(sub));
     }
     if (!unit.call(QStringLiteral("cannot read the parameters of ") + where,
-                   [&] { return holder.Initialise(o.fixture.index, sub); })) {
+                   [&] { return holder.Initialise(o.fixture.index, paramsOf); })) {
         Failed(QStringLiteral("cannot read the parameters of ") + where);
     }
     return o;
@@ -75,7 +78,7 @@ int RunSensors(Context& context, Args& args) {
     unit.open(context.options.port);
     RdmLine line(unit);
     RDM_SubDev holder;
-    const Opened o = Open(unit, line, operands[0], sub, holder);
+    const Opened o = Open(unit, line, operands[0], sub, holder, sub);
     const int count = holder.SENSOR_COUNT();
     if (count == 0) Failed(QStringLiteral("fixture %1 has no sensors").arg(o.fixture.index));
     std::vector<RDM_Sensor*> sensors;
@@ -118,8 +121,9 @@ int RunStatus(Context& context, Args& args) {
     Unit unit(context.ui, QStringLiteral("status"));
     unit.open(context.options.port);
     RdmLine line(unit);
+    // A sub-device's messages come through its root, marked with the sub-device.
     RDM_SubDev holder;
-    const Opened o = Open(unit, line, operands[0], sub, holder);
+    const Opened o = Open(unit, line, operands[0], sub, holder, 0);
     RDM_Call* messages = holder.ItemPID(Rdm::Pid::StatusMessages);
     if (messages == nullptr) {
         Failed(QStringLiteral("fixture %1 does not report status messages").arg(o.fixture.index));
@@ -131,10 +135,13 @@ int RunStatus(Context& context, Args& args) {
         unit.call(QStringLiteral("cannot read the status messages"),
                   [&] { return SplitStatusRecords(data, QStringLiteral("Status Messages")); });
     QJsonArray json;
+    int shown = 0;
     for (const QByteArray& record : records) {
         RDM_Status status;
         unit.call(QStringLiteral("cannot read a status message"),
                   [&] { status.Initialise(record, &holder); });
+        if (sub != 0 && status.SubRef() != sub) continue;
+        ++shown;
         if (context.options.json) {
             json.append(QJsonObject{{"sub_device", status.SubRef()},
                                     {"type", status.StatusTxt()},
@@ -149,7 +156,7 @@ int RunStatus(Context& context, Args& args) {
     }
     if (context.options.json) {
         PrintJson(json);
-    } else if (records.empty()) {
+    } else if (shown == 0) {
         PrintLine(QStringLiteral("no status messages"));
     }
     return kExitOk;

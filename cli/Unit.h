@@ -42,6 +42,11 @@ class Unit {
     template <typename F>
     auto call(const QString& what, F&& f);
 
+    // An exchange whose handler may show an error and go on with an empty result (a
+    // parameter GET or SET): that error fails it as any other would.
+    template <typename F>
+    auto exchange(const QString& what, F&& f);
+
     // A failure line for `error` met while doing `what`.
     [[noreturn]] void fail(const QString& what, const PluginError& error) const;
 
@@ -76,6 +81,14 @@ auto Unit::call(const QString& what, F&& f) {
         ui_.endStep(true);
         fail(what, AsPluginError(std::current_exception()));
     }
+}
+
+template <typename F>
+auto Unit::exchange(const QString& what, F&& f) {
+    auto result = call(what, std::forward<F>(f));
+    if (!ui_.lastStepTexts().isEmpty())
+        Failed(what + QStringLiteral(": ") + ui_.lastStepTexts().join(QStringLiteral("; ")));
+    return result;
 }
 
 }  // namespace qel::cli

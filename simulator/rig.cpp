@@ -144,9 +144,17 @@ class RigReader {
         if (t.size() < 2) return Fail("a fixture needs a kind", error);
         rdm::Uid uid = rdm::MakeUid(0x7FFF, ++autoDevice_);
         std::vector<Fault> faults;
+        std::optional<uint16_t> address;
         for (size_t i = 2; i < t.size(); ++i) {
             const std::string& o = t[i];
             if (o.rfind("uid=", 0) == 0 && rdm::ParseUid(o.substr(4), &uid)) continue;
+            // As found on a stage: 0 for a fixture never given an address, or one whose
+            // footprint runs past slot 512 (the fixture does not check what it was sent).
+            unsigned long v = 0;
+            if (o.rfind("address=", 0) == 0 && ParseCount(o.substr(8), 512, 10, &v)) {
+                address = static_cast<uint16_t>(v);
+                continue;
+            }
             if (o.rfind("faults=", 0) != 0) return Fail("bad fixture option '" + o + "'", error);
             std::stringstream names(o.substr(7));
             std::string name;
@@ -160,6 +168,7 @@ class RigReader {
         if (!fixture) return Fail("unknown fixture kind '" + t[1] + "'", error);
         for (Fault f : faults)
             fixture->SetFault(f, true);
+        if (address) fixture->Model(0).startAddress = *address;
         units_.back().fixtures.push_back(fixture);
         return true;
     }

@@ -40,6 +40,8 @@ class SimServer {
     ~SimServer();
     // "PATH=NAME;..." for QELIO32_PORTS; empty when the server did not start.
     const QString& ports() const { return ports_; }
+    // For SIGUSR1, which pulls the unit out or puts it back.
+    qint64 pid() const { return process_.processId(); }
 
   private:
     QProcess process_;

@@ -84,6 +84,15 @@ TEST_F(QelTest, EveryCommandHasHelp) {
     const Result overview = RunQel({"--help"}, env());
     EXPECT_EQ(overview.exitCode, 0);
     EXPECT_TRUE(overview.out.contains("firmware")) << overview.out.toStdString();
+
+    const Result helpGet = RunQel({"help", "get"}, env());
+    EXPECT_EQ(helpGet.exitCode, 0);
+    EXPECT_TRUE(helpGet.out.startsWith("usage: qel get ")) << helpGet.out.toStdString();
+    // Nothing asked for: the overview, as a usage error.
+    const Result bare = RunQel({}, env());
+    EXPECT_EQ(bare.exitCode, 2);
+    EXPECT_TRUE(bare.out.isEmpty());
+    EXPECT_TRUE(bare.err.startsWith("usage: qel ")) << bare.err.toStdString();
 }
 
 struct Bad {
@@ -156,6 +165,27 @@ TEST_F(QelTest, TimingIsShownAndSetWithinTheUnitsLimits) {
     ASSERT_EQ(lines.size(), 5) << shown.out.toStdString();
     EXPECT_TRUE(QRegularExpression("^break \\(us\\) +\\d+ +88 +1000$").match(lines[2]).hasMatch())
         << lines[2].toStdString();
+}
+
+// A refused value sets none of the others given with it: the served unit keeps its
+// timing from one run to the next, so the next run reads what is really there.
+TEST_F(QelTest, ARefusedTimingSetsNothing) {
+    SimServer sim("loopback");
+    ASSERT_FALSE(sim.ports().isEmpty());
+    const QProcessEnvironment e = env(sim.ports());
+    const Result before = RunQel({"timing", "--json"}, e);
+    ASSERT_EQ(before.exitCode, 0) << before.err.toStdString();
+    const int rate = before.json().object()["rate"].toObject()["current"].toInt();
+    const int mark = before.json().object()["mark"].toObject()["current"].toInt();
+    ASSERT_NE(rate, 25);
+    ASSERT_NE(mark, 40);
+
+    const Result refused = RunQel({"timing", "--rate", "25", "--mark", "40", "--break", "5000"}, e);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.endsWith("; nothing was set\n")) << refused.err.toStdString();
+    const Result after = RunQel({"timing", "--json"}, e);
+    ASSERT_EQ(after.exitCode, 0) << after.err.toStdString();
+    EXPECT_EQ(after.json(), before.json());
 }
 
 // Output and input through the serial backend: qel-sim serves the rig whose input is

@@ -221,5 +221,152 @@ TEST_F(QelRdmTest, SensorWatchEndsCleanlyOnCtrlC) {
     EXPECT_TRUE(lines[0].contains("Fluid")) << lines[0].toStdString();
 }
 
+struct Get {
+    QStringList args;
+    const char* out;
+};
+
+// PIDs by number in decimal or $ hexadecimal and by the name a fixture gives its own,
+// a VALUE that a GET takes, and sub-devices.
+TEST_F(QelRdmTest, GetTakesPidsValuesAndSubDevicesAsTyped) {
+    const Get cases[] = {
+        {{"get", "1", "240"}, "1\n"},
+        {{"get", "1", "$00f0"}, "1\n"},
+        // A manufacturer parameter's data, and a structured answer, as bytes.
+        {{"get", "Upstage haze", "fluid level check"}, "07 08\n"},
+        {{"get", "Upstage haze", "Service Log"}, "#1 pump serviced, heater ok, fluid topped up."},
+        {{"get", "1", "DMX_PERSONALITY_DESCRIPTION", "2"},
+         "02 00 08 42 61 73 69 63 20 38 20 63 68 61 6E 6E 65 6C\n"},
+        {{"get", "3", "DEVICE_LABEL", "--sub", "2"}, "Dimmer 2\n"},
+        {{"get", "3", "dmx_start_address", "--sub", "6"}, "106\n"},
+    };
+    for (const Get& c : cases) {
+        const Result r = RunQel(QStringList{"--simulate"} + c.args, env());
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith(QString::fromUtf8(c.out))) << what << "\n"
+                                                                << r.out.toStdString();
+    }
+    const Result json = RunQel({"--simulate", "get", "Upstage haze", "$8103", "--json"}, env());
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    const QJsonObject o = json.json().object();
+    EXPECT_EQ(o["pid"].toInt(), 0x8103);
+    EXPECT_EQ(o["name"].toString(), "Factory Calibration");
+    EXPECT_EQ(o["value"].toString(), "01 2C");
+
+    // The fixture refuses (write protected): no claim that it was set.
+    const Result refused =
+        RunQel({"--simulate", "set", "Upstage haze", "Factory Calibration", "x"}, env());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+    ASSERT_EQ(refused.errLines().size(), 1) << refused.err.toStdString();
+    EXPECT_TRUE(refused.errLines()[0].startsWith(
+        "qel: set: SET Factory Calibration of fixture 2 (7FF1:00000A01): "))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.errLines()[0].contains("write protected")) << refused.err.toStdString();
+}
+
+// Settings through the served unit, read back by the next run: a sub-device's own, and
+// one for every fixture at once.
+TEST_F(QelRdmTest, SetReachesASubDeviceOrEveryFixture) {
+    SimServer sim("default");
+    ASSERT_FALSE(sim.ports().isEmpty());
+    const QProcessEnvironment e = env(sim.ports());
+    const auto get = [&](const QStringList& args) {
+        return RunQel(QStringList{"get"} + args, e).out;
+    };
+
+    const QString rackLabel = get({"3", "DEVICE_LABEL"});
+    ASSERT_FALSE(rackLabel.isEmpty());
+    const Result sub = RunQel({"set", "3", "DEVICE_LABEL", "Dimmer two", "--sub", "2"}, e);
+    ASSERT_EQ(sub.exitCode, 0) << sub.err.toStdString();
+    EXPECT_EQ(sub.out,
+              "DEVICE_LABEL of fixture 3 (7FF2:00001206) sub-device 2 set to Dimmer two\n");
+    EXPECT_EQ(get({"3", "DEVICE_LABEL", "--sub", "2"}), "Dimmer two\n");
+    EXPECT_EQ(get({"3", "DEVICE_LABEL", "--sub", "1"}), "Dimmer 1\n");
+    EXPECT_EQ(get({"3", "DEVICE_LABEL"}), rackLabel);
+
+    const Result all = RunQel({"set", "1", "IDENTIFY_DEVICE", "on", "--broadcast"}, e);
+    ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_EQ(all.out, "IDENTIFY_DEVICE of every fixture set to on\n");
+    for (const char* device : {"1", "2", "3", "4"})
+        EXPECT_EQ(get({device, "IDENTIFY_DEVICE"}), "on\n") << device;
+    const Result off = RunQel({"identify", "Upstage haze", "off"}, e);
+    ASSERT_EQ(off.exitCode, 0) << off.err.toStdString();
+    EXPECT_EQ(off.out, "fixture 2 (7FF1:00000A01) identify off\n");
+    EXPECT_EQ(get({"2", "IDENTIFY_DEVICE"}), "off\n");
+    EXPECT_EQ(get({"1", "IDENTIFY_DEVICE"}), "on\n");
+}
+
+TEST_F(QelRdmTest, PidsListsManufacturerParametersByTheirNames) {
+    const Result r = RunQel({"--simulate", "pids", "Upstage haze"}, env());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    for (const char* line : {"$0082  get/set  DEVICE_LABEL", "$8101  get      Fluid Level Check",
+                             "$8102  get      Service Log", "$8103  get/set  Factory Calibration"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line << "\n" << r.out.toStdString();
+}
+
+// A sub-device's messages come through its root; --sub shows that sub-device's alone.
+TEST_F(QelRdmTest, StatusOfARackAndOfItsSubDevices) {
+    const Result r = RunQel({"--simulate", "status", "7FF2:00001206", "--json"}, env());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray list = r.json().array();
+    ASSERT_EQ(list.size(), 3) << r.out.toStdString();
+    EXPECT_EQ(list[0].toObject()["sub_device"].toInt(), 0);
+    EXPECT_EQ(
+        list[1].toObject(),
+        (QJsonObject{
+            {"sub_device", 3}, {"type", "4 - Error"}, {"id", "$0041"}, {"message", "No Dimmer"}}));
+    EXPECT_EQ(list[2].toObject()["message"].toString(), "Tripped Breaker");
+
+    const Get subs[] = {
+        {{"status", "3", "--sub", "3"}, "4 - Error      $0041  No Dimmer\n"},
+        {{"status", "3", "--sub", "2"}, "no status messages\n"},
+    };
+    for (const Get& c : subs) {
+        const Result s = RunQel(QStringList{"--simulate"} + c.args, env());
+        EXPECT_EQ(s.exitCode, 0) << s.err.toStdString();
+        EXPECT_EQ(s.out, QString::fromUtf8(c.out)) << c.args.join(' ').toStdString();
+    }
+}
+
+// Runs a watch for `ms`, ends it with Ctrl-C, and returns its lines.
+QStringList WatchLines(const QStringList& args, const QProcessEnvironment& env, int ms) {
+    std::unique_ptr<QProcess> watch = StartQel(args, env);
+    if (!watch->waitForReadyRead(20000)) return {};
+    QThread::msleep(ms);
+    ::kill(static_cast<pid_t>(watch->processId()), SIGINT);
+    if (!watch->waitForFinished(10000) || watch->exitCode() != 0) return {};
+    return QString::fromLocal8Bit(watch->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// One JSON document a line: what is there at the start, then each change.
+TEST_F(QelRdmTest, WatchesWriteOneJsonDocumentALine) {
+    const QStringList sensors =
+        WatchLines({"--simulate", "sensors", "Upstage haze", "--watch", "--json"}, env(), 2500);
+    ASSERT_GE(sensors.size(), 2) << sensors.join('\n').toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(sensors[0].toUtf8()).array().size(), 5);
+    for (qsizetype i = 1; i < sensors.size(); ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(sensors[i].toUtf8()).object();
+        EXPECT_TRUE(o["number"].isDouble() && o["value"].isDouble()) << sensors[i].toStdString();
+    }
+
+    const QStringList in = WatchLines({"--simulate", "in", "--watch", "--json"}, env(), 1000);
+    ASSERT_GE(in.size(), 2) << in.join('\n').toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(in[0].toUtf8()).object()["levels"].toArray().size(), 32);
+    for (qsizetype i = 1; i < in.size(); ++i) {
+        const QJsonObject changes =
+            QJsonDocument::fromJson(in[i].toUtf8()).object()["changes"].toObject();
+        EXPECT_FALSE(changes.isEmpty()) << in[i].toStdString();
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            const int slot = it.key().toInt();
+            EXPECT_TRUE(slot >= 1 && slot <= 32) << in[i].toStdString();
+            EXPECT_TRUE(it.value().toInt(-1) >= 0 && it.value().toInt(-1) <= 255)
+                << in[i].toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qeltest
