@@ -106,11 +106,16 @@ void Device_Display::ShowInvert(int value) {
 
 void Device_Display::IntensityChange(int percent) {
     if (percent == lastIntensity_ || !SubDev()) return;
+    const int before = lastIntensity_;
     lastIntensity_ = percent;
     using namespace ErrTrap;
     Handler h{kName + QStringLiteral(".Intensity_Change"),
-              {On(NR_UNSUPPORTED_COMMAND_CLASS).then([](const PluginError& e) {
+              {On(NR_UNSUPPORTED_COMMAND_CLASS).then([this, before](const PluginError& e) {
                    TellRefused(kTitle, e.number());
+                   // The device kept its level: the slider shows it again.
+                   lastIntensity_ = before;
+                   const QSignalBlocker quiet(slider_);
+                   slider_->setValue(before);
                }),
                On(ErrRDM_Response_Missing, ErrAPI_Connection)
                    .ask(kTitle)
