@@ -27,6 +27,11 @@ std::unique_ptr<LoadedPlugin> g_kept;
 
 }  // namespace
 
+// Where a host that is done leaves its plugin: never destroyed, still reachable, as a
+// host's own global would hold it (so the leak checker does not count it). Visible
+// outside this file, so that the store is kept.
+LoadedPlugin* g_leftBehind = nullptr;
+
 int main(int argc, char** argv) {
     const QString end = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("return");
     if (end != "return" && end != "static" && end != "input") return 2;
@@ -57,6 +62,6 @@ int main(int argc, char** argv) {
     std::printf("running\n");
     std::fflush(stdout);
     // A host that is done: no Disable, no Term.
-    if (end != "static") (void)g_kept.release();
+    if (end != "static") g_leftBehind = g_kept.release();
     return 0;
 }

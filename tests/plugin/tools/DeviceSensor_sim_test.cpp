@@ -15,6 +15,7 @@
 #include "rdm/RDM_Device.h"
 #include "rdm/RDM_SubDev.h"
 #include "simsupport/SimUnitLibrary.h"
+#include "support/ListPick.h"
 #include "support/RealBoxes.h"
 #include "support/ScriptedUi.h"
 #include "support/ViewSession.h"
@@ -71,17 +72,7 @@ void Fire(QTimer* timer) {
 
 // Opens the list and clicks the entry with `text`, as a person does.
 void Pick(QComboBox* list, const QString& text) {
-    ASSERT_NE(list, nullptr);
-    const int target = list->findText(text);
-    ASSERT_GE(target, 0) << text.toStdString();
-    list->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(list->window(), 2000));
-    list->setFocus();
-    list->showPopup();
-    QAbstractItemView* entries = list->view();
-    const QRect place = entries->visualRect(entries->model()->index(target, 0));
-    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, place.center());
-    if (list->view()->isVisible()) list->hidePopup();
+    test::PickFromList(list, text);
     ASSERT_EQ(list->currentText(), text);
 }
 

@@ -10,6 +10,7 @@
 #include "rdm/RDM_Device.h"
 #include "rdm/RDM_SubDev.h"
 #include "simsupport/SimUnitLibrary.h"
+#include "support/ListPick.h"
 #include "support/ScriptedUi.h"
 #include "support/ViewSession.h"
 #include "tools/ToolViews.h"
@@ -77,21 +78,7 @@ void Press(QWidget* w, Qt::Key key) {
     QTest::keyClick(w, key);
 }
 
-// Opens the list and clicks the entry with `text`, as a person does.
-void Pick(QComboBox* list, const QString& text) {
-    ASSERT_NE(list, nullptr);
-    const int target = list->findText(text);
-    ASSERT_GE(target, 0) << text.toStdString();
-    list->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(list->window(), 2000));
-    list->nextInFocusChain()->setFocus();
-    list->setFocus();
-    list->showPopup();
-    QAbstractItemView* entries = list->view();
-    const QRect place = entries->visualRect(entries->model()->index(target, 0));
-    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, place.center());
-    if (list->view()->isVisible()) list->hidePopup();
-}
+using test::PickFromList;
 
 // A box the person meets and what the person answers in it.
 struct Box {
@@ -537,13 +524,13 @@ TEST_F(DeviceToolsFaultsTest, ARefusedChangePutsTheControlBackToWhatTheFixtureHo
         const char* title;
     } cases[] = {
         {"lamp state", "Device_Lamp", kLampState, kUnsupportedCommandClass,
-         [](QWidget& v) { Pick(Find<QComboBox>(v, "Combo_State"), "LAMP_STANDBY"); }, stateList,
-         "Lamp State"},
+         [](QWidget& v) { PickFromList(Find<QComboBox>(v, "Combo_State"), "LAMP_STANDBY"); },
+         stateList, "Lamp State"},
         {"lamp on-mode", "Device_Lamp", kLampOnMode, kDataOutOfRange,
-         [](QWidget& v) { Pick(Find<QComboBox>(v, "Combo_Mode"), "MODE_ON"); }, modeList,
+         [](QWidget& v) { PickFromList(Find<QComboBox>(v, "Combo_Mode"), "MODE_ON"); }, modeList,
          "Lamp On-Mode"},
         {"lamp on-mode", "Device_Lamp", kLampOnMode, kUnsupportedCommandClass,
-         [](QWidget& v) { Pick(Find<QComboBox>(v, "Combo_Mode"), "MODE_OFF"); }, modeList,
+         [](QWidget& v) { PickFromList(Find<QComboBox>(v, "Combo_Mode"), "MODE_OFF"); }, modeList,
          "Lamp On-Mode"},
         {"lamp hours", "Device_Lamp", kLampHours, kDataOutOfRange,
          [](QWidget& v) { TypeInto(Find<QLineEdit>(v, "Text_Hours"), "99999999"); }, hoursField,

@@ -12,6 +12,7 @@
 #include "rdm/RDM_Device.h"
 #include "rdm/RDM_SubDev.h"
 #include "simsupport/SimUnitLibrary.h"
+#include "support/ListPick.h"
 #include "support/ModalScript.h"
 #include "support/ScriptedUi.h"
 #include "support/ViewSession.h"
@@ -68,21 +69,10 @@ void Fire(QTimer* timer, int times = 1) {
         QMetaObject::invokeMethod(timer, "timeout");
 }
 
-// Opens a list and clicks the entry with `text`, as a person does.
+// Opens a list and clicks the entry with `text`, as a person does; the window is
+// active again afterwards, for the keys that follow.
 void Pick(QComboBox* list, const QString& text) {
-    ASSERT_NE(list, nullptr);
-    const int target = list->findText(text);
-    ASSERT_GE(target, 0) << text.toStdString();
-    list->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(list->window(), 2000));
-    // Coming from another control, as the person's click on the list does.
-    list->nextInFocusChain()->setFocus();
-    list->setFocus();
-    list->showPopup();
-    QAbstractItemView* entries = list->view();
-    const QRect place = entries->visualRect(entries->model()->index(target, 0));
-    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, place.center());
-    if (list->view()->isVisible()) list->hidePopup();
+    test::PickFromList(list, text);
     list->window()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(list->window(), 2000));
 }
