@@ -1,4 +1,4 @@
-// The plugin's figures (issue 7), against the in-process simulated unit:
+// The plugin's figures, against the in-process simulated unit:
 //   BM_SetChannelThroughModule    SetChannel calls/s from the host (a call by name) through
 //                                 the plugin module and libqelio32.so to the unit;
 //   BM_SetChannelShareOutside     the same path built into one program, timing the library

@@ -1,4 +1,4 @@
-// The RDM model's figures (issue 12), against the in-process simulated unit of the
+// The RDM model's figures, against the in-process simulated unit of the
 // "crowd" rig (50 minimal fixtures):
 //   BM_BuildCrowdModels   builds the model of every device found: requests sent per
 //                         device, and CPU per request of the calling thread outside the

@@ -1,4 +1,4 @@
-// The discovery window's figures (issue 13), on the crowd rig (50 responders) of the
+// The discovery window's figures, on the crowd rig (50 responders) of the
 // in-process simulated unit, through the library's real code:
 //   BM_DiscoveryWindowCrowd   time from opening the window to the last row being final
 //                             (the models built; the crowd's fixtures have no model

@@ -1,4 +1,4 @@
-// The simulated unit's figures (issue 3):
+// The simulated unit's figures:
 //   BM_SlotCommandThroughLibrary  QIO_Command exchanges/s with a slot command against the
 //                                 in-process simulated unit ("sim" driver);
 //   BM_SlotCommandUnitAlone       the same request handled by the simulated unit alone, to
