@@ -23,6 +23,7 @@
 #include "rdm/RDM_Device.h"
 #include "rdm/RDM_SubDev.h"
 #include "simsupport/SimUnitLibrary.h"
+#include "support/RealTimeWaits.h"
 #include "support/ScriptedUi.h"
 #include "support/ViewSession.h"
 #include "tools/ToolViews.h"
@@ -31,7 +32,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -39,7 +39,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -47,12 +46,9 @@
 #include <numbers>
 #include <numeric>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kWarmTicks = 100;
 constexpr int kPickEvery = 300;
@@ -108,11 +104,7 @@ class Soak {
   public:
     explicit Soak(int ticks) : ticks_(ticks) {
         // The window's waits for a slow fixture pass as they would, events running.
-        ui_.onWait = [](std::chrono::milliseconds duration) {
-            QEventLoop loop;
-            QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
+        ui_.onWait = qel::test::RunEventsFor;
     }
 
     int Run() {
@@ -137,14 +129,7 @@ class Soak {
     }
 
     qel::RDM_SubDev* FindHead() {
-        qel::Client::QEL_StartDiscovery();
-        QElapsedTimer clock;
-        clock.start();
-        int32_t state = 0;
-        do {
-            std::this_thread::sleep_for(20ms);
-            state = qel::Client::QEL_DiscoveryState();
-        } while ((state >> 8) == 1 && clock.elapsed() < 20000);
+        const int32_t state = qel::test::DiscoverLine();
         for (int i = 1; i <= (state & 0xFF); ++i) {
             if (qel::Client::QEL_GetDeviceUID(i) != kHeadUid) continue;
             device_ = std::make_unique<qel::RDM_Device>();

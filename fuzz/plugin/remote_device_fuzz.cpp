@@ -40,6 +40,9 @@ class InputLibrary : public qel::LibraryBinding {
         *length = static_cast<int32_t>(n);
         return status >= 240 ? -(status - 239) * 7 : status;
     }
+    // The input has run out and the unit has answered nothing a few times since: what
+    // follows would only repeat the silent path, at the cost of an exception each.
+    bool Spent() const { return pos_ + 2 > size_ && ++silentAsked_ > 2; }
     int32_t PortCount() override { return 1; }
     int32_t PortName(int32_t, char*, int32_t) override { return 0; }
     int32_t OpenPort(int32_t) override { return 0; }
@@ -53,6 +56,7 @@ class InputLibrary : public qel::LibraryBinding {
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
+    mutable int silentAsked_ = 0;
 };
 
 template <typename F>
@@ -75,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool built = false;
         Guarded([&] { built = subDev.Initialise(1, 0); });
         if (built) {
-            for (int i = 1; i <= subDev.SENSOR_COUNT(); ++i) {
+            for (int i = 1; i <= subDev.SENSOR_COUNT() && !library.Spent(); ++i) {
                 Guarded([&] {
                     qel::RDM_Sensor* sensor = subDev.SensorItem(i);
                     sensor->Update(false);

@@ -4,10 +4,9 @@
 #include "core/ErrTrap.h"
 #include "core/SharedLibraryBinding.h"
 #include "support/Raised.h"
+#include "support/RealTimeWaits.h"
 #include "support/ScriptedUi.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -15,7 +14,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace qel {
 namespace {
@@ -72,11 +70,7 @@ class ClientSimTest : public ::testing::Test {
 
     void SetUp() override {
         // Waits take real time (the unit's replies do), with window events running.
-        ui.onWait = [](std::chrono::milliseconds duration) {
-            QEventLoop loop;
-            QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
+        ui.onWait = test::RunEventsFor;
         ASSERT_EQ(Client::API_GetPortCount(), 1);
         Client::USB_OpenPort(1);
     }
@@ -85,14 +79,7 @@ class ClientSimTest : public ::testing::Test {
 
     // Runs discovery to its end; the 1-based index of each UID found.
     std::vector<QByteArray> Discover() {
-        Client::QEL_StartDiscovery();
-        QElapsedTimer clock;
-        clock.start();
-        int32_t state = 0;
-        do {
-            std::this_thread::sleep_for(50ms);
-            state = Client::QEL_DiscoveryState();
-        } while ((state >> 8) == 1 && clock.elapsed() < 20000);
+        const int32_t state = test::DiscoverLine();
         EXPECT_EQ(state >> 8, 0) << "discovery did not finish";
         std::vector<QByteArray> uids;
         for (int i = 1; i <= (state & 0xFF); ++i)

@@ -17,14 +17,13 @@
 #include "simsupport/SimUnitLibrary.h"
 #include "support/ListPick.h"
 #include "support/RealBoxes.h"
+#include "support/RealTimeWaits.h"
 #include "support/ScriptedUi.h"
 #include "support/ViewSession.h"
 #include "tools/ToolViews.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -34,15 +33,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace qel {
 namespace {
 
-using namespace std::chrono_literals;
 using namespace ErrTrap;
 using test::Find;
 using test::OpenModal;
@@ -102,11 +98,7 @@ class DeviceSensorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterToolViews();
-        ui.onWait = [](std::chrono::milliseconds duration) {
-            QEventLoop loop;
-            QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
+        ui.onWait = test::RunEventsFor;
         // Readings that hold still, so that what the window shows can be foretold.
         for (auto& sensor : Head().sensors)
             sensor.swing = 0;
@@ -120,14 +112,7 @@ class DeviceSensorTest : public ::testing::Test {
 
     RDM_SubDev& Root(const QByteArray& uid = kHeadUid) {
         if (found.empty()) {
-            Client::QEL_StartDiscovery();
-            QElapsedTimer clock;
-            clock.start();
-            int32_t state = 0;
-            do {
-                std::this_thread::sleep_for(20ms);
-                state = Client::QEL_DiscoveryState();
-            } while ((state >> 8) == 1 && clock.elapsed() < 20000);
+            const int32_t state = test::DiscoverLine();
             for (int i = 1; i <= (state & 0xFF); ++i)
                 found.push_back(Client::QEL_GetDeviceUID(i));
         }

@@ -11,6 +11,7 @@
 #include "rdm/RDM_SubDev.h"
 #include "simsupport/SimUnitLibrary.h"
 #include "support/ListPick.h"
+#include "support/RealTimeWaits.h"
 #include "support/ScriptedUi.h"
 #include "support/ViewSession.h"
 #include "tools/ToolViews.h"
@@ -20,8 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -32,17 +31,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace qel {
 namespace {
 
-using namespace std::chrono_literals;
 using namespace ErrTrap;
 using test::Find;
 using test::OpenModal;
@@ -106,11 +102,7 @@ class DeviceToolsFaultsTest : public ::testing::Test {
     void SetUp() override {
         RegisterToolViews();
         // The unit's replies take real time; window events run meanwhile.
-        ui.onWait = [](std::chrono::milliseconds duration) {
-            QEventLoop loop;
-            QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
+        ui.onWait = test::RunEventsFor;
         sim.AttachScripted("moving-head", kHead, [this](const RdmRequest& r) {
             requests.push_back(r);
             if (silent) return RdmAnswer::NoAnswer();
@@ -126,14 +118,7 @@ class DeviceToolsFaultsTest : public ::testing::Test {
     // Discovers the line once: the head's device index.
     int Discover() {
         if (index == 0) {
-            Client::QEL_StartDiscovery();
-            QElapsedTimer clock;
-            clock.start();
-            int32_t state = 0;
-            do {
-                std::this_thread::sleep_for(20ms);
-                state = Client::QEL_DiscoveryState();
-            } while ((state >> 8) == 1 && clock.elapsed() < 20000);
+            const int32_t state = test::DiscoverLine();
             for (int i = 1; i <= (state & 0xFF); ++i)
                 if (Client::QEL_GetDeviceUID(i) == kHeadUid) index = i;
         }

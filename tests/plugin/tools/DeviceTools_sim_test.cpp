@@ -14,6 +14,7 @@
 #include "simsupport/SimUnitLibrary.h"
 #include "support/ListPick.h"
 #include "support/ModalScript.h"
+#include "support/RealTimeWaits.h"
 #include "support/ScriptedUi.h"
 #include "support/ViewSession.h"
 #include "tools/ToolViews.h"
@@ -22,8 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,14 +36,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace qel {
 namespace {
 
-using namespace std::chrono_literals;
 using namespace ErrTrap;
 using test::Find;
 using test::OpenModal;
@@ -89,11 +85,7 @@ class DeviceToolsTest : public ::testing::Test {
     void SetUp() override {
         RegisterToolViews();
         // The unit's replies take real time; window events run meanwhile.
-        ui.onWait = [](std::chrono::milliseconds duration) {
-            QEventLoop loop;
-            QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
+        ui.onWait = test::RunEventsFor;
         Client::USB_OpenPort(1);
     }
     void TearDown() override {
@@ -104,14 +96,7 @@ class DeviceToolsTest : public ::testing::Test {
     // Discovers the line once and builds the device that has `uid`.
     RDM_SubDev& Root(const QByteArray& uid = kHeadUid) {
         if (found.empty()) {
-            Client::QEL_StartDiscovery();
-            QElapsedTimer clock;
-            clock.start();
-            int32_t state = 0;
-            do {
-                std::this_thread::sleep_for(20ms);
-                state = Client::QEL_DiscoveryState();
-            } while ((state >> 8) == 1 && clock.elapsed() < 20000);
+            const int32_t state = test::DiscoverLine();
             for (int i = 1; i <= (state & 0xFF); ++i)
                 found.push_back(Client::QEL_GetDeviceUID(i));
         }

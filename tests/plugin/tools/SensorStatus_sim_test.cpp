@@ -7,22 +7,14 @@
 #include "rdm/RDM_SubDev.h"
 #include "rdm/StatusText.h"
 #include "simsupport/SimUnitLibrary.h"
+#include "support/RealTimeWaits.h"
 #include "support/ScriptedUi.h"
 #include "tools/RDM_Sensor.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace qel {
 namespace {
-
-using namespace std::chrono_literals;
 
 QByteArray B(std::initializer_list<int> bytes) {
     QByteArray out;
@@ -39,21 +31,10 @@ const QString kOhm = QString(QChar(0x03A9));
 class SensorStatusSimTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ui.onWait = [](std::chrono::milliseconds duration) {
-            QEventLoop loop;
-            QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
+        ui.onWait = test::RunEventsFor;
         ASSERT_EQ(Client::API_GetPortCount(), 1);
         Client::USB_OpenPort(1);
-        Client::QEL_StartDiscovery();
-        QElapsedTimer clock;
-        clock.start();
-        int32_t state = 0;
-        do {
-            std::this_thread::sleep_for(20ms);
-            state = Client::QEL_DiscoveryState();
-        } while ((state >> 8) == 1 && clock.elapsed() < 20000);
+        const int32_t state = test::DiscoverLine();
         ASSERT_EQ(state >> 8, 0) << "discovery did not finish";
         for (int i = 1; i <= (state & 0xFF); ++i)
             uids.push_back(Client::QEL_GetDeviceUID(i));
