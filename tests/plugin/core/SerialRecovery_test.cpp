@@ -90,13 +90,14 @@ TEST_P(SerialRecoveryTest, ThePseudoTerminalGoesAndComesBack) {
     } else {
         first->Stop();
     }
-    // Output finds the loss with its next levels, input with its next poll.
-    EXPECT_TRUE(QTest::qWaitFor(
+    // Output finds the loss with its next levels, input with its next poll; an exchange
+    // that the pulled unit leaves unanswered may take its whole time-out first.
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             control.Update(2, 20);
             return control.Recovering();
         },
-        3000));
+        10000));
     const size_t told = ui.messages.size();
     EXPECT_EQ(told, mode == 0 ? 1u : 2u);
 

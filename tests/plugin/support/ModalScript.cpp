@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace qel::test {
@@ -41,7 +43,15 @@ void ModalScript::look() {
     if (window != front_) {
         front_ = window;
         frontTicks_ = 0;
-        seen << name;
+        // A window back in front once a window it opened has closed is no new showing.
+        std::erase_if(shown_, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
+        const auto back = std::find(shown_.begin(), shown_.end(), window);
+        if (back == shown_.end()) {
+            shown_.push_back(window);
+            seen << name;
+        } else {
+            shown_.erase(back + 1, shown_.end());
+        }
     }
     if (!steps_.empty() && steps_.front().name == name) {
         Step step = steps_.front();

@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -26,7 +27,8 @@ class ModalScript : public QObject {
     ModalScript& when(const QString& name, std::function<void(QWidget*)> step);
     // Steps that have not run yet.
     size_t pending() const { return steps_.size(); }
-    // Names of the modal windows met, in order.
+    // Names of the modal windows shown, in order; a window back in front once one it
+    // opened has closed is not counted again.
     QStringList seen;
 
   private:
@@ -39,6 +41,8 @@ class ModalScript : public QObject {
     QTimer timer_;
     std::deque<Step> steps_;
     QPointer<QWidget> front_;
+    // The windows shown and still open, the front one last.
+    std::vector<QPointer<QWidget>> shown_;
     int frontTicks_ = 0;
     bool running_ = false;
 };
