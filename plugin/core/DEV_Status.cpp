@@ -5,11 +5,17 @@
 #include "core/ErrHandler.h"
 #include "core/VersionText.h"
 
-#include <optional>
-
 namespace qel {
 
 using namespace ErrTrap;
+
+namespace {
+// What else goes wrong is passed on; quietly for a unit found again after a loss, since
+// the person was told of the loss already.
+Case Rest(bool quiet) {
+    return quiet ? Otherwise() : Otherwise().show();
+}
+}  // namespace
 
 DEV_Status::DEV_Status(QObject* parent) : QObject(parent) {
     setObjectName("DEV_Status");
@@ -40,13 +46,8 @@ void DEV_Status::ProbeQuietly() {
 void DEV_Status::ProbeFactory(bool quiet) {
     // A unit without the factory command is an ordinary unit, not a failure.
     auto ordinary = On(ErrQEL_CommandInst).then([this](const PluginError&) { factory_ = false; });
-    std::optional<Handler> h;
-    if (quiet) {
-        h.emplace("DEV_Status.ProbeFactory", std::initializer_list<Case>{ordinary, Otherwise()});
-    } else {
-        h.emplace("DEV_Status.ProbeFactory", std::initializer_list<Case>{ordinary});
-    }
-    h->run([&] {
+    Handler h{"DEV_Status.ProbeFactory", {ordinary, Rest(quiet)}};
+    h.run([&] {
         Client::QEL_FactoryProbe(0, 1);
         factory_ = true;
     });
@@ -54,13 +55,8 @@ void DEV_Status::ProbeFactory(bool quiet) {
 
 void DEV_Status::ProbeUpdates(bool quiet) {
     auto unknown = On(ErrQEL_CommandInst).then([this](const PluginError&) { newer_ = false; });
-    std::optional<Handler> h;
-    if (quiet) {
-        h.emplace("DEV_Status.ProbeUpdates", std::initializer_list<Case>{unknown, Otherwise()});
-    } else {
-        h.emplace("DEV_Status.ProbeUpdates", std::initializer_list<Case>{unknown});
-    }
-    h->run([&] {
+    Handler h{"DEV_Status.ProbeUpdates", {unknown, Rest(quiet)}};
+    h.run([&] {
         const int model = Client::QEL_GetModel();
         AUF_Registry::SaveValue(QStringLiteral("DeviceModel"), model);
         const QString latest = AUF_Registry::LoadText(
